@@ -1,0 +1,116 @@
+#include "device/midicontroller.h"
+
+#include "midi/qmidiout.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+// Channel 15: effect parameters, controllers 0 to 42 in this order.
+const char* const kEffectParameters[] = {
+    "LINEIN噪音门_Enable",      "LINEIN噪音门_threshold",  "LINEIN噪音门_ratio",
+    "LINEIN噪音门_attack",      "LINEIN噪音门_release",    "Line IN增益_Enable",
+    "Line IN增益_Mute",         "Line IN增益_Gain",        "LINE IN混响_Enable",
+    "LINE IN混响_Dry",          "LINE IN混响_Wet",         "LINE IN混响_Width",
+    "LINE IN混响_Room",         "LINE IN混响_Damping",     "LINE IN 3D_Enable",
+    "LINE IN 3D_Intensity",     "LINEIN后级增益_Enable",   "LINEIN后级增益_Mute",
+    "LINEIN后级增益_Gain",      "MIC噪音门_Enable",        "MIC噪音门_threshold",
+    "MIC噪音门_ratio",          "MIC噪音门_attack",        "MIC噪音门_release",
+    "麦克风增益_Enable",        "麦克风增益_Mute",         "麦克风增益_Gain",
+    "麦克风合唱_Enable",        "麦克风合唱_Delay length", "麦克风合唱_Modulation depth",
+    "麦克风合唱_Modulation rate", "麦克风合唱_Feedback",   "麦克风合唱_Dry",
+    "麦克风合唱_Wet",           "麦克风混响_Enable",       "麦克风混响_Dry",
+    "麦克风混响_Wet",           "麦克风混响_Width",        "麦克风混响_Room",
+    "麦克风混响_Damping",       "MIC后级增益_Enable",      "MIC后级增益_Mute",
+    "MIC后级增益_Gain",
+};
+
+// Channel 15: device commands, controllers 125 to 127.
+const char* const kCommands[] = {"保存设置", "读取配置", "恢复出厂设置"};
+
+// Channel 14: per input the equaliser enable and pregain, then six
+// parameters for each of the ten filters.
+const char* const kFilterParameters[] = {"Enable", "Type", "H_F0", "L_F0", "Q", "Gain"};
+
+void addEqualiser(QMap<QString, int>& table, const QString& prefix, int base) {
+    table.insert(prefix + "Enable", base);
+    table.insert(prefix + "pregain", base + 1);
+    for (int n = 1; n <= 10; ++n)
+        for (int k = 0; k < 6; ++k)
+            table.insert(prefix + "Filter" + QString::number(n) + "_" + kFilterParameters[k],
+                         base + 2 + 6 * (n - 1) + k);
+}
+
+} // namespace
+
+MidiController::MidiController(QMidiOut* out) : midiOut(out) {
+    int controller = 0;
+    for (const char* name : kEffectParameters)
+        controlMap.insert(QString::fromUtf8(name), controller++);
+    addEqualiser(eqControlMap, QStringLiteral("Line IN EQ_"), 0);
+    addEqualiser(eqControlMap, QStringLiteral("麦克风EQ_"), 62);
+    controller = 125;
+    for (const char* name : kCommands)
+        controlMap.insert(QString::fromUtf8(name), controller++);
+}
+
+bool MidiController::buildMessage(int enabled, const QString& name, int channel, int value,
+                                  QByteArray* bytes) const {
+    if (enabled == 0)
+        return false;
+    if (channel != 14 && channel != 15)
+        return false;
+    const QMap<QString, int>& table = channel == 14 ? eqControlMap : controlMap;
+    const auto it = table.constFind(name);
+    if (it == table.constEnd())
+        return false;
+    const int controller = it.value();
+    if (controller == -1)
+        return false;
+    if (value == -1)
+        value = defaultValueMap.value(name, 0);
+    // A value beyond seven bits would put a status byte into the data and
+    // corrupt the stream for the device.
+    if (value < 0 || value > 127) {
+        qWarning() << "Control value out of range 0-127, not sent:" << name << value;
+        return false;
+    }
+    bytes->clear();
+    bytes->append(static_cast<char>(channel == 14 ? 0xBE : 0xBF));
+    bytes->append(static_cast<char>(controller & 0xFF));
+    bytes->append(static_cast<char>(value & 0xFF));
+    return true;
+}
+
+bool MidiController::sendControlChange(int enabled, const QString& name, int channel,
+                                       int value) {
+    QByteArray bytes;
+    if (!buildMessage(enabled, name, channel, value, &bytes))
+        return false;
+    midiOut->sendMidiMessage(QStringLiteral("sysex"), QVariant(bytes));
+
+    // Pace the device: keep handling events (user input, timers, packets from
+    // the device) until the pause is over. Measured on a monotonic clock so a
+    // change of the time of day cannot stretch it.
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < kPauseMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    return true;
+}
+
+bool MidiController::sendControlChange_ab(int enabled, const QString& name, int channel,
+                                          int value, QCheckBox* box) {
+    if (box && !box->isChecked())
+        box->setChecked(true);
+    QByteArray bytes;
+    if (!buildMessage(enabled, name, channel, value, &bytes))
+        return false;
+    midiOut->sendMidiMessage(QStringLiteral("sysex"), QVariant(bytes));
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+class QCheckBox;
+class QMidiOut;
+
+// Turns a (parameter name, channel, value) triple into one Control Change for
+// the device and paces consecutive sends 10 ms apart.
+class MidiController {
+public:
+    explicit MidiController(QMidiOut* midiOut);
+
+    bool sendControlChange(int enabled, const QString& name, int channel, int value);
+    bool sendControlChange_ab(int enabled, const QString& name, int channel, int value,
+                              QCheckBox* box);
+
+    // The pause after every built message; it keeps the GUI thread's event
+    // loop running.
+    static constexpr int kPauseMs = 10;
+
+    QMidiOut* midiOut;
+    QMap<QString, int> eqControlMap;
+    QMap<QString, int> controlMap;
+    QMap<QString, int> defaultValueMap;
+
+private:
+    // Builds the three bytes for a send, or returns false when nothing may go out.
+    bool buildMessage(int enabled, const QString& name, int channel, int value,
+                      QByteArray* bytes) const;
+};
