@@ -53,6 +53,8 @@ public:
     // ---- presets/
     void initPresetComboBox();
 
+    // ---- app/: About dialog, user manuals, Exit
+
 public slots:
     void update_device_list();
     void update_list();
