@@ -1,0 +1,113 @@
+#include "midifile/midiplayer.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "midi/qmidiout.h"
+#include "midifile/qmidievent.h"
+#include "midifile/qmidifile.h"
+
+namespace {
+
+bool isDataByte(int value) {
+    return value >= 0 && value <= 0x7F;
+}
+
+// The bytes of a channel event as it goes on the wire; empty when its members
+// do not make a well-formed message (the packed form does not mask them).
+QByteArray wireBytes(const QMidiEvent& event) {
+    if (event.voice < 0 || event.voice > 15)
+        return {};
+    bool wellFormed = false;
+    int length = 3;
+    switch (event.type) {
+    case QMidiEvent::NoteOn:
+    case QMidiEvent::NoteOff:
+        wellFormed = isDataByte(event.note) && isDataByte(event.velocity);
+        break;
+    case QMidiEvent::KeyPressure:
+        wellFormed = isDataByte(event.note) && isDataByte(event.amount);
+        break;
+    case QMidiEvent::ChannelPressure:
+        wellFormed = isDataByte(event.amount);
+        length = 2;
+        break;
+    case QMidiEvent::ControlChange:
+        wellFormed = isDataByte(event.number) && isDataByte(event.value);
+        break;
+    case QMidiEvent::ProgramChange:
+        wellFormed = isDataByte(event.number);
+        length = 2;
+        break;
+    case QMidiEvent::PitchWheel:
+        wellFormed = event.value >= 0 && event.value <= 0x3FFF;
+        break;
+    default:
+        break;
+    }
+    if (!wellFormed)
+        return {};
+    const quint32 message = event.message();
+    QByteArray bytes;
+    for (int i = 0; i < length; ++i)
+        bytes.append(char((message >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+qint64 dueMilliseconds(float seconds) {
+    const float milliseconds = seconds * 1000.0f;
+    if (std::isnan(milliseconds))
+        return 0;
+    if (milliseconds >= 9.2e18f)
+        return LLONG_MAX;
+    if (milliseconds <= -9.2e18f)
+        return LLONG_MIN;
+    return qint64(milliseconds);
+}
+
+} // namespace
+
+MidiPlayer::MidiPlayer(QMidiFile* file, QMidiOut* out, QObject* parent)
+    : QThread(parent), midiFile(file), midiOut(out) {}
+
+MidiPlayer::~MidiPlayer() {
+    requestInterruption();
+    wait();
+}
+
+void MidiPlayer::run() {
+    QElapsedTimer timer;
+    timer.start();
+    const QList<QMidiEvent*> events = midiFile ? midiFile->eventList : QList<QMidiEvent*>();
+    for (const QMidiEvent* event : events) {
+        if (isInterruptionRequested())
+            break;
+        if (event->type == QMidiEvent::Meta)
+            continue;
+        // All waits are measured from one start, so a late wake-up does not
+        // delay the events after it. Sleeping in slices lets the destructor
+        // stop a long wait.
+        const qint64 due = dueMilliseconds(midiFile->timeFromTick(event->tick));
+        for (qint64 wait = due - timer.elapsed(); wait > 0 && !isInterruptionRequested();
+             wait = due - timer.elapsed())
+            QThread::msleep(ulong(std::min<qint64>(wait, 50)));
+        if (isInterruptionRequested())
+            break;
+        if (event->type == QMidiEvent::SysEx)
+            continue;
+        const QByteArray bytes = wireBytes(*event);
+        if (bytes.isEmpty()) {
+            qDebug() << "MidiPlayer: skipping an event that is no channel message at tick"
+                     << event->tick;
+            continue;
+        }
+        if (midiOut)
+            midiOut->sendSysEx(bytes);
+    }
+    if (midiOut)
+        midiOut->disconnect();
+}

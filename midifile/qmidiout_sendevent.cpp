@@ -1,0 +1,9 @@
+// The output port's sender for MIDI file events lives with the event record,
+// so that the port classes do not depend on the MIDI file classes.
+#include "midi/qmidiout.h"
+#include "midifile/qmidievent.h"
+
+void QMidiOut::sendEvent(QMidiEvent& event) {
+    if (event.type == QMidiEvent::SysEx)
+        sendSysEx(QByteArray(event.data));
+}
