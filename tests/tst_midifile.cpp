@@ -1,0 +1,817 @@
+// MIDI file classes: the event record, the file model and its time
+// conversions, the Standard MIDI File reader and writer, and the player.
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "midifile/qmidievent.h"
+#include "midifile/qmidifile.h"
+#include "support/midifixtures.h"
+
+using namespace MidiFixtures;
+
+namespace {
+
+// One event as a line of text: track@tick, kind and members.
+QString describe(const QMidiEvent* e) {
+    const QString at = QStringLiteral("%1@%2 ").arg(e->track).arg(e->tick);
+    switch (e->type) {
+    case QMidiEvent::NoteOn:
+        return at + QStringLiteral("on %1 %2 %3").arg(e->voice).arg(e->note).arg(e->velocity);
+    case QMidiEvent::NoteOff:
+        return at + QStringLiteral("off %1 %2 %3").arg(e->voice).arg(e->note).arg(e->velocity);
+    case QMidiEvent::KeyPressure:
+        return at + QStringLiteral("kp %1 %2 %3").arg(e->voice).arg(e->note).arg(e->amount);
+    case QMidiEvent::ChannelPressure:
+        return at + QStringLiteral("cp %1 %2").arg(e->voice).arg(e->amount);
+    case QMidiEvent::ControlChange:
+        return at + QStringLiteral("cc %1 %2 %3").arg(e->voice).arg(e->number).arg(e->value);
+    case QMidiEvent::ProgramChange:
+        return at + QStringLiteral("pc %1 %2").arg(e->voice).arg(e->number);
+    case QMidiEvent::PitchWheel:
+        return at + QStringLiteral("pw %1 %2").arg(e->voice).arg(e->value);
+    case QMidiEvent::Meta:
+        return at + QStringLiteral("meta %1 %2")
+                        .arg(e->number)
+                        .arg(QString::fromLatin1(e->data.toHex().toUpper()));
+    case QMidiEvent::SysEx:
+        return at + QStringLiteral("sysex %1").arg(QString::fromLatin1(e->data.toHex().toUpper()));
+    default:
+        return at + QStringLiteral("invalid");
+    }
+}
+
+QStringList describeAll(const QMidiFile& file) {
+    QStringList lines;
+    for (const QMidiEvent* e : file.eventList)
+        lines << describe(e);
+    return lines;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+const QStringList writerFormEvents = {
+    "0@0 meta 3 54657374", "0@0 meta 81 07A120",       "0@0 pc 0 5",       "0@0 on 0 60 64",
+    "0@480 off 0 60 64",   "0@480 cc 0 7 100",         "0@480 pw 0 8192",  "0@480 cp 0 100",
+    "0@480 kp 0 60 32",    "0@480 sysex F07E7F0901F7", "0@680 on 1 62 80", "0@17063 off 1 62 64"};
+
+} // namespace
+
+class TestMidiFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- event record
+    void newEvent();
+    void setMessage_data();
+    void setMessage();
+    void packing_data();
+    void packing();
+    void tempo_data();
+    void tempo();
+
+    // ---- file model
+    void tracks();
+    void stableSortAndSelection();
+    void removeEventLeavesNoTempoEntry();
+    void oneTrackPerVoice();
+    void createTempoEvent_data();
+    void createTempoEvent();
+    void timeSignaturePayload();
+
+    // ---- time conversion
+    void conversions_data();
+    void conversions();
+    void conversionsSaturate();
+
+    // ---- helpers of the format
+    void variableLengthQuantity_data();
+    void variableLengthQuantity();
+    void integers();
+
+    // ---- reader
+    void load_data();
+    void load();
+    void loadKeepsEventsAndSortFlag();
+    void loadFromFile();
+    void loadRefusesNonRegularFiles();
+
+    // ---- writer
+    void writerFormRoundTripsByteForByte();
+    void wellFormedFilesRoundTrip_data();
+    void wellFormedFilesRoundTrip();
+    void channelPressureAndDeltas();
+    void skippedEventsKeepTheDelta();
+    void unfaithfulModelsAreRefused_data();
+    void unfaithfulModelsAreRefused();
+    void saveFailureLeavesTarget();
+};
+
+// ---- event record
+
+void TestMidiFile::newEvent() {
+    QMidiEvent event;
+    QCOMPARE(event.type, QMidiEvent::Invalid);
+    QCOMPARE(event.voice, -1);
+    QCOMPARE(event.tick, -1);
+    QCOMPARE(event.track, -1);
+    QVERIFY(event.data.isEmpty());
+    QCOMPARE(event.message(), 0u);
+    QCOMPARE(event.tempo(), -1.0f);
+}
+
+void TestMidiFile::setMessage_data() {
+    QTest::addColumn<quint32>("message");
+    QTest::addColumn<QString>("expected"); // describe() of the event, tick and track -1
+    QTest::addColumn<quint32>("packed");
+
+    QTest::newRow("note on") << 0x7F3C90u << "-1@-1 on 0 60 127" << 0x7F3C90u;
+    QTest::newRow("velocity 0 stays note on") << 0x003C90u << "-1@-1 on 0 60 0" << 0x003C90u;
+    QTest::newRow("note off") << 0x403C83u << "-1@-1 off 3 60 64" << 0x403C83u;
+    QTest::newRow("key pressure") << 0x203CAFu << "-1@-1 kp 15 60 32" << 0x203CAFu;
+    QTest::newRow("control change") << 0x6407B1u << "-1@-1 cc 1 7 100" << 0x6407B1u;
+    QTest::newRow("program change") << 0x0005C2u << "-1@-1 pc 2 5" << 0x0005C2u;
+    QTest::newRow("channel pressure") << 0x0064D4u << "-1@-1 cp 4 100" << 0x0064D4u;
+    QTest::newRow("pitch wheel max") << 0x7F7FE5u << "-1@-1 pw 5 16383" << 0x7F7FE5u;
+    QTest::newRow("system status") << 0x0040F0u << "-1@-1 invalid" << 0u;
+    QTest::newRow("data byte") << 0x00003Cu << "-1@-1 invalid" << 0u;
+}
+
+void TestMidiFile::setMessage() {
+    QFETCH(quint32, message);
+    QFETCH(QString, expected);
+    QFETCH(quint32, packed);
+    QMidiEvent event;
+    event.setMessage(message);
+    QCOMPARE(describe(&event), expected);
+    QCOMPARE(event.message(), packed);
+}
+
+void TestMidiFile::packing_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("voice");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<quint32>("packed");
+    // Pitch wheel: LSB in bits 8-15, MSB in bits 16-23.
+    QTest::newRow("pitch centre") << int(QMidiEvent::PitchWheel) << 2 << 8192 << 0x4000E2u;
+    QTest::newRow("pitch 8320") << int(QMidiEvent::PitchWheel) << 0 << 8320 << 0x4100E0u;
+    QTest::newRow("meta") << int(QMidiEvent::Meta) << 0 << 1 << 0u;
+    QTest::newRow("sysex") << int(QMidiEvent::SysEx) << 0 << 1 << 0u;
+}
+
+void TestMidiFile::packing() {
+    QFETCH(int, type);
+    QFETCH(int, voice);
+    QFETCH(int, value);
+    QFETCH(quint32, packed);
+    QMidiEvent event;
+    event.type = QMidiEvent::EventType(type);
+    event.voice = voice;
+    event.value = value;
+    QCOMPARE(event.message(), packed);
+}
+
+void TestMidiFile::tempo_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<float>("tempo");
+    const int meta = QMidiEvent::Meta;
+    QTest::newRow("120 bpm") << meta << 0x51 << hex("07A120") << 120.0f;
+    QTest::newRow("60 bpm") << meta << 0x51 << hex("0F4240") << 60.0f;
+    QTest::newRow("extra bytes ignored") << meta << 0x51 << hex("0F4240FF") << 60.0f;
+    QTest::newRow("two bytes") << meta << 0x51 << hex("07A1") << -1.0f;
+    QTest::newRow("empty") << meta << 0x51 << QByteArray() << -1.0f;
+    QTest::newRow("zero") << meta << 0x51 << hex("000000") << -1.0f;
+    QTest::newRow("other meta") << meta << 0x58 << hex("07A120") << -1.0f;
+    QTest::newRow("not meta") << int(QMidiEvent::ControlChange) << 0x51 << hex("07A120") << -1.0f;
+}
+
+void TestMidiFile::tempo() {
+    QFETCH(int, type);
+    QFETCH(int, number);
+    QFETCH(QByteArray, data);
+    QFETCH(float, tempo);
+    QMidiEvent event;
+    event.type = QMidiEvent::EventType(type);
+    event.number = number;
+    event.data = data;
+    QCOMPARE(event.tempo(), tempo);
+}
+
+// ---- file model
+
+void TestMidiFile::tracks() {
+    QMidiFile file;
+    QCOMPARE(file.divisionType, int(QMidiFile::PPQ));
+    QCOMPARE(file.resolution, 0);
+    QCOMPARE(file.fileFormat, 1);
+    QCOMPARE(file.createTrack(), 0);
+    QCOMPARE(file.createTrack(), 1);
+    file.createNoteOnEvent(0, 10, 0, 60, 100);
+    file.removeTrack(0);
+    QCOMPARE(file.trackList, QList<int>{1});
+    QCOMPARE(file.eventList.size(), 1); // removing a track leaves its events
+    QCOMPARE(file.createTrack(), 1);
+    QCOMPARE(file.trackEndTick(0), 10);
+    QCOMPARE(file.trackEndTick(5), 0);
+}
+
+void TestMidiFile::stableSortAndSelection() {
+    QMidiFile file;
+    file.createNoteOnEvent(0, 100, 1, 60, 1);
+    file.createNoteOnEvent(1, 100, 2, 61, 2);
+    file.createNoteOnEvent(0, 50, 1, 62, 3);
+    QMidiEvent* on = file.createNote(1, 10, 200, 2, 63, 4, 5);
+    QCOMPARE(describeAll(file), QStringList({"1@10 on 2 63 4", "0@50 on 1 62 3", "0@100 on 1 60 1",
+                                             "1@100 on 2 61 2", "1@200 off 2 63 5"}));
+    QCOMPARE(on->type, QMidiEvent::NoteOn);
+    QCOMPARE(file.eventsForTrack(0).size(), 2);
+    QCOMPARE(file.events(2).size(), 3);
+    QCOMPARE(file.trackEndTick(1), 200);
+
+    QMidiEvent* voice = file.createVoiceEvent(2, 5, 0x00003Cu);
+    QCOMPARE(voice->type, QMidiEvent::Invalid); // added all the same
+    QCOMPARE(file.eventList.first(), voice);
+}
+
+void TestMidiFile::removeEventLeavesNoTempoEntry() {
+    QMidiFile file;
+    file.resolution = 480;
+    QMidiEvent* tempo = file.createTempoEvent(0, 480, 60.0f);
+    QMidiEvent* other = file.createTempoEvent(1, 0, 30.0f);
+    QCOMPARE(file.tempoEventList, QList<QMidiEvent*>{tempo});
+    // Moved to another track after it entered the tempo map.
+    tempo->track = 3;
+    file.removeEvent(tempo);
+    QVERIFY(!file.eventList.contains(tempo));
+    QVERIFY(file.tempoEventList.isEmpty());
+    delete tempo;
+    QCOMPARE(file.timeFromTick(960), 1.0f);
+    file.removeEvent(other);
+    delete other;
+    QVERIFY(file.eventList.isEmpty());
+}
+
+void TestMidiFile::oneTrackPerVoice() {
+    QMidiFile file;
+    QVERIFY(file.oneTrackPerVoice() == nullptr); // format 1
+    file.fileFormat = 0;
+    file.resolution = 96;
+    file.createTrack();
+    file.createMetaEvent(0, 0, 3, "Song");
+    file.createTempoEvent(0, 0, 100.0f);
+    file.createNoteOnEvent(0, 0, 9, 36, 100);
+    file.createNoteOnEvent(0, 10, 0, 60, 100);
+    file.createNoteOffEvent(0, 20, 9, 36, 64);
+    QScopedPointer<QMidiFile> split(file.oneTrackPerVoice());
+    QVERIFY(split);
+    QCOMPARE(split->fileFormat, 1);
+    QCOMPARE(split->resolution, 96);
+    QCOMPARE(split->trackList, QList<int>({0, 1, 2}));
+    QCOMPARE(describeAll(*split),
+             QStringList({"1@0 meta 3 536F6E67", "0@0 meta 81 0927C0", "1@0 on 9 36 100",
+                          "2@10 on 0 60 100", "1@20 off 9 36 64"}));
+    QCOMPARE(split->tempoEventList.size(), 1);
+    QVERIFY(!split->sortDisabled);
+    QCOMPARE(file.eventList.size(), 5);
+}
+
+void TestMidiFile::createTempoEvent_data() {
+    QTest::addColumn<float>("bpm");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("120") << 120.0f << hex("07A120");
+    QTest::newRow("60") << 60.0f << hex("0F4240");
+    QTest::newRow("4 fits 24 bits") << 4.0f << hex("E4E1C0"); // 15000000
+    QTest::newRow("1 too slow") << 1.0f << hex("FFFFFF");
+    QTest::newRow("zero") << 0.0f << hex("FFFFFF");
+    QTest::newRow("negative") << -90.0f << hex("FFFFFF");
+    QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << hex("FFFFFF");
+    QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << hex("000001");
+    QTest::newRow("too fast") << 1e9f << hex("000001");
+}
+
+void TestMidiFile::createTempoEvent() {
+    QFETCH(float, bpm);
+    QFETCH(QByteArray, data);
+    QMidiFile file;
+    QMidiEvent* event = file.createTempoEvent(0, 0, bpm);
+    QCOMPARE(event->type, QMidiEvent::Meta);
+    QCOMPARE(event->number, 0x51);
+    QCOMPARE(event->data.toHex(), data.toHex());
+    QVERIFY(event->tempo() > 0.0f);
+    QCOMPARE(file.tempoEventList.size(), 1);
+}
+
+void TestMidiFile::timeSignaturePayload() {
+    QMidiFile file;
+    QMidiEvent* sixEight = file.createTimeSignatureEvent(0, 0, 6, 8);
+    QCOMPARE(sixEight->numerator, 6);
+    QCOMPARE(sixEight->denominator, 8);
+    QCOMPARE(sixEight->data.toHex(), QByteArray("06031808"));
+    QVERIFY(file.createTimeSignatureEvent(0, 0, 3, 5)->data.isEmpty());
+}
+
+// ---- time conversion
+
+void TestMidiFile::conversions_data() {
+    QTest::addColumn<int>("division");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<bool>("tempoMap");
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<float>("seconds");
+    QTest::addColumn<float>("beats");
+
+    const int ppq = QMidiFile::PPQ;
+    // No tempo events: 120 bpm.
+    QTest::newRow("ppq 960") << ppq << 480 << false << 960 << 1.0f << 2.0f;
+    QTest::newRow("ppq 240") << ppq << 480 << false << 240 << 0.25f << 0.5f;
+    // Tempo map of track 0: 120 bpm at 0, 60 bpm at 960, 240 bpm at 1920,
+    // and events that change nothing (a tempo on track 1, a short one, a zero
+    // one). A tempo at exactly the tick does not apply yet.
+    QTest::newRow("map 480") << ppq << 480 << true << 480 << 0.5f << 1.0f;
+    QTest::newRow("map 960") << ppq << 480 << true << 960 << 1.0f << 2.0f;
+    QTest::newRow("map 1440") << ppq << 480 << true << 1440 << 2.0f << 3.0f;
+    QTest::newRow("map 1920") << ppq << 480 << true << 1920 << 3.0f << 4.0f;
+    QTest::newRow("map 2400") << ppq << 480 << true << 2400 << 3.25f << 5.0f;
+    QTest::newRow("map 4800") << ppq << 480 << true << 4800 << 4.5f << 10.0f;
+    // SMPTE: ticks per frame times frames per second.
+    QTest::newRow("smpte25 1000") << int(QMidiFile::SMPTE25) << 40 << false << 1000 << 1.0f
+                                  << 40.0f;
+    QTest::newRow("smpte25 2000") << int(QMidiFile::SMPTE25) << 40 << false << 2000 << 2.0f
+                                  << 80.0f;
+    QTest::newRow("smpte24") << int(QMidiFile::SMPTE24) << 10 << true << 480 << 2.0f << 20.0f;
+    QTest::newRow("smpte30") << int(QMidiFile::SMPTE30) << 80 << false << 1200 << 0.5f << 40.0f;
+}
+
+void TestMidiFile::conversions() {
+    QFETCH(int, division);
+    QFETCH(int, resolution);
+    QFETCH(bool, tempoMap);
+    QFETCH(int, tick);
+    QFETCH(float, seconds);
+    QFETCH(float, beats);
+
+    QMidiFile file;
+    file.divisionType = division;
+    file.resolution = resolution;
+    if (tempoMap) {
+        file.createTempoEvent(0, 0, 120.0f);
+        file.createTempoEvent(0, 960, 60.0f);
+        file.createTempoEvent(0, 1920, 240.0f);
+        file.createTempoEvent(1, 480, 30.0f);
+        file.createMetaEvent(0, 1200, 0x51, hex("07A1"));
+        file.createMetaEvent(0, 1300, 0x51, hex("000000"));
+        QCOMPARE(file.tempoEventList.size(), 5);
+    }
+    QCOMPARE(file.timeFromTick(tick), seconds);
+    QCOMPARE(file.tickFromTime(seconds), tick);
+    if (division == QMidiFile::PPQ) {
+        QCOMPARE(file.beatFromTick(tick), beats);
+        QCOMPARE(file.tickFromBeat(beats), tick);
+    } else {
+        // SMPTE beats are frames: ticks over frames per second.
+        const float fps = -float(division);
+        QCOMPARE(file.beatFromTick(tick), float(tick) / fps);
+        QCOMPARE(file.tickFromBeat(2.0f), int(2.0f * fps));
+    }
+}
+
+void TestMidiFile::conversionsSaturate() {
+    QMidiFile file;
+    // Resolution 0: no conversion that needs it can be made.
+    QCOMPARE(file.timeFromTick(100), -1.0f);
+    QCOMPARE(file.tickFromTime(1.0f), -1);
+    QCOMPARE(file.beatFromTick(100), -1.0f);
+    QCOMPARE(file.tickFromBeat(1.0f), -1);
+    file.divisionType = QMidiFile::SMPTE25;
+    QCOMPARE(file.timeFromTick(100), -1.0f);
+    QCOMPARE(file.tickFromTime(1.0f), -1);
+    file.divisionType = 7; // no such division
+    file.resolution = 96;
+    QCOMPARE(file.timeFromTick(100), -1.0f);
+    QCOMPARE(file.tickFromTime(1.0f), -1);
+    QCOMPARE(file.beatFromTick(100), -1.0f);
+    QCOMPARE(file.tickFromBeat(1.0f), -1);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int division : {int(QMidiFile::PPQ), int(QMidiFile::SMPTE30DROP)}) {
+        file.divisionType = division;
+        QCOMPARE(file.tickFromTime(1e30f), INT_MAX);
+        QCOMPARE(file.tickFromTime(-1e30f), INT_MIN);
+        QCOMPARE(file.tickFromTime(inf), INT_MAX);
+        QCOMPARE(file.tickFromTime(nan), -1);
+        QCOMPARE(file.tickFromBeat(inf), INT_MAX);
+        QCOMPARE(file.tickFromBeat(-inf), INT_MIN);
+        QCOMPARE(file.tickFromBeat(nan), -1);
+    }
+    file.divisionType = QMidiFile::PPQ;
+    QCOMPARE(file.timeFromTick(INT_MAX), float(INT_MAX) / 96.0f / 2.0f);
+}
+
+// ---- helpers of the format
+
+void TestMidiFile::variableLengthQuantity_data() {
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("0") << 0u << hex("00");
+    QTest::newRow("0x7F") << 0x7Fu << hex("7F");
+    QTest::newRow("0x80") << 0x80u << hex("8100");
+    QTest::newRow("200") << 200u << hex("8148");
+    QTest::newRow("0x3FFF") << 0x3FFFu << hex("FF7F");
+    QTest::newRow("0x4000") << 0x4000u << hex("818000");
+    QTest::newRow("0x1FFFFF") << 0x1FFFFFu << hex("FFFF7F");
+    QTest::newRow("0x200000") << 0x200000u << hex("81808000");
+    QTest::newRow("0x0FFFFFFF") << 0x0FFFFFFFu << hex("FFFFFF7F");
+}
+
+void TestMidiFile::variableLengthQuantity() {
+    QFETCH(quint32, value);
+    QFETCH(QByteArray, encoded);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("vlq");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        write_variable_length_quantity(&file, value);
+        write_uint16(&file, 0xABCD); // follows untouched
+    }
+    QCOMPARE(readFile(path).toHex(), (encoded + hex("ABCD")).toHex());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(read_variable_length_quantity(&file), value);
+    QCOMPARE(read_uint16(&file), quint16(0xABCD));
+
+    // The writer encodes deltas the same way.
+    QMidiFile midi;
+    midi.resolution = 96;
+    midi.createTrack();
+    midi.createNoteOnEvent(0, int(value), 0, 60, 100);
+    QByteArray bytes;
+    QVERIFY(midi.saveToData(&bytes));
+    QCOMPARE(bytes.mid(22, encoded.size()).toHex(), encoded.toHex());
+    QCOMPARE(bytes.mid(22 + encoded.size(), 3).toHex(), QByteArray("903c64"));
+    // And the reader decodes them the same way.
+    QVERIFY(midi.loadFromData(bytes));
+    QCOMPARE(midi.eventList.first()->tick, int(value));
+}
+
+void TestMidiFile::integers() {
+    uchar minus[2] = {0xFF, 0xFE};
+    QCOMPARE(interpret_int16(minus), -2);
+    QCOMPARE(interpret_uint16(minus), 0xFFFE);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ints");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        write_uint32(&file, 0x01020304u);
+        write_uint16(&file, 0xE728);
+    }
+    QCOMPARE(readFile(path).toHex(), QByteArray("01020304e728"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(read_uint32(&file), 0x01020304u);
+    QCOMPARE(read_uint16(&file), quint16(0xE728));
+    // At the end: a quantity stops, missing bytes read as 0.
+    QCOMPARE(read_variable_length_quantity(&file), 0u);
+    QCOMPARE(read_uint32(&file), 0u);
+}
+
+// ---- reader
+
+void TestMidiFile::load_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("division");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<int>("tracks");
+    QTest::addColumn<QStringList>("events");
+
+    const int ppq = QMidiFile::PPQ;
+    QTest::newRow("format 0, 480 ppq")
+        << writerForm() << true << 0 << ppq << 480 << 1 << writerFormEvents;
+    QTest::newRow("RMID") << rmid() << true << 0 << ppq << 480 << 1 << writerFormEvents;
+    QTest::newRow("running status")
+        << runningStatus() << true << 0 << ppq << 96 << 1
+        << QStringList({"0@0 on 0 60 64", "0@0 on 0 62 64", "0@96 off 0 60 64", "0@96 off 0 62 64",
+                        "0@96 cc 1 64 127", "0@112 cc 1 64 0"});
+    QTest::newRow("velocity 0") << velocityZero() << true << 0 << ppq << 480 << 1
+                                << QStringList({"0@0 off 2 69 64"});
+    QTest::newRow("two tracks, bytes after end of track")
+        << twoTracks() << true << 1 << ppq << 480 << 2
+        << QStringList({"0@0 meta 81 0F4240", "0@0 meta 88 04021808", "1@0 meta 3 416263",
+                        "1@0 pc 9 0", "1@0 on 9 36 100", "1@96 off 9 36 64"});
+    QTest::newRow("SMPTE 25") << smpte25() << true << 0 << int(QMidiFile::SMPTE25) << 40 << 1
+                              << QStringList({"0@0 on 0 60 64", "0@1000 off 0 60 64"});
+    QTest::newRow("E4 28 is PPQ") << ppqE428() << true << 0 << ppq << 0xE428 << 1
+                                  << QStringList({"0@0 on 0 60 64"});
+    QTest::newRow("wrong RIFF form")
+        << wrongRiffForm() << false << 1 << ppq << 0 << 0 << QStringList();
+    QTest::newRow("not MThd") << writerForm().replace(0, 4, "MThx") << false << 1 << ppq << 0 << 0
+                              << QStringList();
+    QTest::newRow("empty") << QByteArray() << false << 1 << ppq << 0 << 0 << QStringList();
+    QTest::newRow("header cut") << writerForm().left(12) << false << 1 << ppq << 0 << 0
+                                << QStringList();
+    QTest::newRow("fewer tracks than declared")
+        << fewerTracks() << false << 1 << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"});
+    QTest::newRow("truncated track: next track read at the declared end")
+        << truncatedTrack() << false << 1 << ppq << 480 << 2
+        << QStringList({"0@0 on 0 60 64", "1@0 pc 0 7"});
+    QTest::newRow("chunk claims more than the file")
+        << chunkPastEnd() << false << 0 << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"});
+    QTest::newRow("file cut inside an event")
+        << writerForm().chopped(9) << false << 0 << ppq << 480 << 1 << writerFormEvents.mid(0, 11);
+    QTest::newRow("declared lengths beyond the input")
+        << hugeLengths() << false << 1 << ppq << 480 << 2 << QStringList({"0@0 on 0 60 64"});
+    QTest::newRow("zero resolution") << zeroResolution() << true << 0 << ppq << 0 << 1
+                                     << QStringList({"0@0 on 0 60 64", "0@480 off 0 60 64"});
+    QTest::newRow("short tempo") << shortTempo() << true << 0 << ppq << 480 << 1
+                                 << QStringList({"0@0 meta 81 07A1", "0@0 meta 81 000000",
+                                                 "0@1000 on 0 60 64"});
+
+    QStringList ticks = {"0@0 on 0 60 64"};
+    for (int i = 1; i <= 8; ++i)
+        ticks << QStringLiteral("0@%1 kp 0 60 1").arg(i * 0x0FFFFFFF);
+    ticks << QStringLiteral("0@%1 off 0 60 64").arg(INT_MAX);
+    QTest::newRow("past the largest tick")
+        << tickOverflow() << false << 0 << ppq << 480 << 1 << ticks;
+}
+
+void TestMidiFile::load() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, complete);
+    QFETCH(int, format);
+    QFETCH(int, division);
+    QFETCH(int, resolution);
+    QFETCH(int, tracks);
+    QFETCH(QStringList, events);
+
+    QMidiFile file;
+    file.createNoteOnEvent(0, 0, 0, 1, 1); // the model is cleared first
+    QCOMPARE(file.loadFromData(bytes), complete);
+    QCOMPARE(file.fileFormat, format);
+    QCOMPARE(file.divisionType, division);
+    QCOMPARE(file.resolution, resolution);
+    QCOMPARE(file.trackList.size(), tracks);
+    QCOMPARE(describeAll(file), events);
+    QVERIFY(!file.sortDisabled);
+    for (QMidiEvent* tempo : file.tempoEventList)
+        QVERIFY(file.eventList.contains(tempo));
+}
+
+void TestMidiFile::loadKeepsEventsAndSortFlag() {
+    // Two tracks out of time order with each other, the second cut short:
+    // every event read is kept and sorted once at the end.
+    const QByteArray bytes = header("0001 0003 0060") +
+                             chunk("MTrk", hex("60 90 3C 40 00 FF51 03 07A120 00 FF2F00")) +
+                             chunk("MTrk", hex("10 C0 01 20 C0 02 7F"));
+    QMidiFile file;
+    file.sortDisabled = true;
+    QVERIFY(!file.loadFromData(bytes));
+    QVERIFY(!file.sortDisabled);
+    QCOMPARE(describeAll(file),
+             QStringList({"1@16 pc 0 1", "1@48 pc 0 2", "0@96 on 0 60 64", "0@96 meta 81 07A120"}));
+    QCOMPARE(file.tempoEventList.size(), 1);
+    QCOMPARE(file.timeFromTick(192), 1.0f);
+}
+
+void TestMidiFile::loadFromFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString plain = writeFile(dir, "plain.mid", writerForm());
+    const QString wrapped = writeFile(dir, "wrapped.rmi", rmid());
+    QMidiFile file;
+    QVERIFY(file.load(plain));
+    QCOMPARE(describeAll(file), writerFormEvents);
+    QVERIFY(file.load(wrapped));
+    QCOMPARE(describeAll(file), writerFormEvents);
+    QVERIFY(!file.load(writeFile(dir, "cut.mid", truncatedTrack())));
+    QCOMPARE(file.eventList.size(), 2);
+    QVERIFY(!file.sortDisabled);
+    QVERIFY(!file.load(dir.filePath("missing.mid")));
+    QVERIFY(file.eventList.isEmpty());
+    QVERIFY(!file.load(QString()));
+}
+
+void TestMidiFile::loadRefusesNonRegularFiles() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QMidiFile file;
+    QVERIFY(file.load(writeFile(dir, "ok.mid", writerForm())));
+    // A directory, a FIFO nobody writes to (opening it would block) and a
+    // file above the size cap are refused without reading.
+    QVERIFY(!file.load(dir.path()));
+    QVERIFY(file.eventList.isEmpty());
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!file.load(fifo));
+    const QString big = writeFile(dir, "big.mid", writerForm());
+    QVERIFY(QFile::resize(big, QMidiFile::maxFileSize + 1)); // sparse
+    QVERIFY(!file.load(big));
+    QVERIFY(file.eventList.isEmpty());
+}
+
+// ---- writer
+
+void TestMidiFile::writerFormRoundTripsByteForByte() {
+    QMidiFile file;
+    QVERIFY(file.loadFromData(writerForm()));
+    QByteArray bytes;
+    QVERIFY(file.saveToData(&bytes));
+    QCOMPARE(bytes.toHex(' '), writerForm().toHex(' '));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.mid");
+    QVERIFY(file.save(path));
+    QCOMPARE(readFile(path).toHex(' '), writerForm().toHex(' '));
+    // RMID comes back as the plain file.
+    QVERIFY(file.loadFromData(rmid()));
+    QVERIFY(file.save(path));
+    QCOMPARE(readFile(path).toHex(' '), writerForm().toHex(' '));
+}
+
+void TestMidiFile::wellFormedFilesRoundTrip_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("running status") << runningStatus();
+    QTest::newRow("velocity 0") << velocityZero();
+    QTest::newRow("two tracks") << twoTracks();
+    QTest::newRow("SMPTE 25") << smpte25();
+    QTest::newRow("E4 28 is PPQ") << ppqE428();
+    QTest::newRow("RMID") << rmid();
+    QTest::newRow("zero resolution") << zeroResolution();
+    QTest::newRow("short tempo") << shortTempo();
+    QTest::newRow("header longer than 6")
+        << chunk("MThd", hex("0000 0001 0060 ABCD")) + chunk("MTrk", hex("00 90 3C 40 00 FF2F00"));
+}
+
+void TestMidiFile::wellFormedFilesRoundTrip() {
+    QFETCH(QByteArray, bytes);
+    QMidiFile first;
+    QVERIFY(first.loadFromData(bytes));
+    QByteArray saved;
+    QVERIFY(first.saveToData(&saved));
+    QMidiFile second;
+    QVERIFY(second.loadFromData(saved));
+    QCOMPARE(describeAll(second), describeAll(first));
+    QCOMPARE(second.fileFormat, first.fileFormat);
+    QCOMPARE(second.divisionType, first.divisionType);
+    QCOMPARE(second.resolution, first.resolution);
+    QCOMPARE(second.trackList, first.trackList);
+    // The writer's form is a fixed point.
+    QByteArray again;
+    QVERIFY(second.saveToData(&again));
+    QCOMPARE(again.toHex(' '), saved.toHex(' '));
+}
+
+void TestMidiFile::channelPressureAndDeltas() {
+    QMidiFile file;
+    file.fileFormat = 0;
+    file.divisionType = QMidiFile::SMPTE30;
+    file.resolution = 4;
+    file.createTrack();
+    file.createChannelPressureEvent(0, 0, 3, 100);
+    file.createSysexEvent(0, 200, hex("F7 43 10"));
+    file.createNoteOnEvent(0, 200 + 0x4000, 17, 200, 300); // masked as the format needs
+    file.createNoteOffEvent(0, 200 + 0x4000 + 0x3FFF, 1, 60, 0);
+    QByteArray bytes;
+    QVERIFY(file.saveToData(&bytes));
+    QCOMPARE(bytes.toHex(' '), (header("0000 0001 E204") + chunk("MTrk", hex("00 D3 64"
+                                                                             "8148 F7 02 43 10"
+                                                                             "818000 91 48 2C"
+                                                                             "FF7F 81 3C 00"
+                                                                             "00 FF2F00")))
+                                   .toHex(' '));
+}
+
+void TestMidiFile::skippedEventsKeepTheDelta() {
+    QMidiFile file;
+    file.resolution = 96;
+    file.createTrack();
+    file.createNoteOnEvent(0, 0, 0, 60, 100);
+    auto* invalid = new QMidiEvent;
+    invalid->track = 0;
+    file.addEvent(100, invalid);
+    file.createSysexEvent(0, 150, QByteArray());
+    file.createNoteOffEvent(0, 200, 0, 60, 64);
+    auto* last = new QMidiEvent;
+    last->track = 0;
+    file.addEvent(300, last);
+    for (int tick : {100, 150, 300})
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(
+                QStringLiteral("QMidiFile::save: skipping an event without content at tick %1")
+                    .arg(tick)));
+    QByteArray bytes;
+    QVERIFY(file.saveToData(&bytes));
+    // Deltas count from the last event written; End of Track keeps the
+    // track's length.
+    QCOMPARE(bytes.toHex(' '),
+             (header("0001 0001 0060") + chunk("MTrk", hex("00 90 3C 64 8148 80 3C 40 64 FF2F00")))
+                 .toHex(' '));
+}
+
+void TestMidiFile::unfaithfulModelsAreRefused_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("sysex without status byte") << "sysex";
+    QTest::newRow("meta type 0x2F") << "eot";
+    QTest::newRow("meta type 0xAF") << "eot-high";
+    QTest::newRow("delta above 0x0FFFFFFF") << "delta";
+    QTest::newRow("end of track delta above 0x0FFFFFFF") << "end-delta";
+    QTest::newRow("negative tick") << "negative";
+    QTest::newRow("out of tick order") << "order";
+    QTest::newRow("65536 tracks") << "tracks";
+    QTest::newRow("PPQ resolution reading as SMPTE") << "resolution";
+    QTest::newRow("SMPTE resolution above 255") << "smpte-resolution";
+    QTest::newRow("unknown division") << "division";
+}
+
+void TestMidiFile::unfaithfulModelsAreRefused() {
+    QFETCH(QString, what);
+    QMidiFile file;
+    file.resolution = 96;
+    file.createTrack();
+    file.createNoteOnEvent(0, 0, 0, 60, 100);
+    if (what == "sysex")
+        file.createSysexEvent(0, 10, hex("43 10 F7"));
+    else if (what == "eot")
+        file.createMetaEvent(0, 10, 0x2F, QByteArray());
+    else if (what == "eot-high")
+        file.createMetaEvent(0, 10, 0xAF, QByteArray());
+    else if (what == "delta")
+        file.createNoteOffEvent(0, 0x10000000, 0, 60, 64);
+    else if (what == "end-delta") {
+        auto* invalid = new QMidiEvent;
+        invalid->track = 0;
+        file.addEvent(0x10000001, invalid);
+    } else if (what == "negative")
+        file.createNoteOffEvent(0, -1, 0, 60, 64);
+    else if (what == "order") {
+        file.sortDisabled = true;
+        file.createNoteOffEvent(0, 10, 0, 60, 64);
+        file.createNoteOnEvent(0, 5, 0, 62, 64);
+        file.sortDisabled = false;
+    } else if (what == "tracks") {
+        while (file.trackList.size() < 0x10000)
+            file.createTrack();
+    } else if (what == "resolution")
+        file.resolution = 0xE728;
+    else if (what == "smpte-resolution") {
+        file.divisionType = QMidiFile::SMPTE24;
+        file.resolution = 256;
+    } else if (what == "division")
+        file.divisionType = -20;
+
+    QByteArray bytes = "untouched";
+    QVERIFY(!file.saveToData(&bytes));
+    QCOMPARE(bytes, QByteArray("untouched"));
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "target.mid", "keep me");
+    QVERIFY(!file.save(path));
+    QCOMPARE(readFile(path), QByteArray("keep me"));
+}
+
+void TestMidiFile::saveFailureLeavesTarget() {
+    QMidiFile file;
+    QVERIFY(file.loadFromData(writerForm()));
+    QVERIFY(!file.save(QString()));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A directory where the file should be: the write cannot succeed (root
+    // ignores permissions), and the directory stays.
+    const QString target = dir.filePath("target.mid");
+    QVERIFY(QDir().mkpath(target + "/inside"));
+    QVERIFY(!file.save(target));
+    QVERIFY(QFileInfo(target + "/inside").isDir());
+    // A folder that does not exist.
+    QVERIFY(!file.save(dir.filePath("no/such/folder.mid")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("no")));
+}
+
+QTEST_GUILESS_MAIN(TestMidiFile)
+#include "tst_midifile.moc"
