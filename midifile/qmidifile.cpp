@@ -21,20 +21,6 @@ int saturatedInt(double value) {
     return int(value);
 }
 
-qint64 saturatedInt64(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9.2e18)
-        return LLONG_MAX;
-    if (value <= -9.2e18)
-        return LLONG_MIN;
-    return qint64(value);
-}
-
-int clampToInt(qint64 value) {
-    return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
-}
-
 bool isTempoMapEvent(const QMidiEvent* event) {
     return event->track == 0 && event->type == QMidiEvent::Meta && event->number == 0x51;
 }
@@ -376,7 +362,7 @@ int QMidiFile::tickFromTime(float seconds) const {
             previousTime = eventTime;
         }
         const float ticks = (bpm / 60.0f) * (seconds - previousTime) * ticksPerBeat;
-        return clampToInt(previousTick + saturatedInt64(ticks));
+        return saturatedInt(double(previousTick) + std::trunc(double(ticks)));
     }
     if (isSmpte(divisionType)) {
         if (resolution <= 0)

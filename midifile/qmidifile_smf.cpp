@@ -122,6 +122,7 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track) {
     qint64 tick = 0;
     quint8 runningStatus = 0;
     qint64 lastPosition = -1;
+    bool maskedDataBytes = false;
     while (cursor.position < cursor.limit) {
         quint32 delta = 0;
         quint8 status = 0;
@@ -159,6 +160,16 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track) {
                 qDebug() << "QMidiFile::load: track" << track << "ends inside an event";
                 return false;
             }
+            if ((first | second) & 0x80) {
+                // A status byte where a data byte belongs: keep its low 7
+                // bits, which is what the writer would store.
+                if (!maskedDataBytes)
+                    qDebug() << "QMidiFile::load: track" << track
+                             << "has data bytes above 0x7F; their low 7 bits are kept";
+                maskedDataBytes = true;
+                first &= 0x7F;
+                second &= 0x7F;
+            }
             switch (kind) {
             case 0x8:
                 file.createNoteOffEvent(track, at, voice, first, second);
@@ -182,7 +193,7 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track) {
                 file.createChannelPressureEvent(track, at, voice, first);
                 break;
             case 0xE:
-                file.createPitchWheelEvent(track, at, voice, (second & 0x7F) << 7 | (first & 0x7F));
+                file.createPitchWheelEvent(track, at, voice, second << 7 | first);
                 break;
             }
         } else if (status == 0xF0 || status == 0xF7) {

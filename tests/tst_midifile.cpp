@@ -548,6 +548,9 @@ void TestMidiFile::load_data() {
         << writerForm().chopped(9) << false << 0 << ppq << 480 << 1 << writerFormEvents.mid(0, 11);
     QTest::newRow("declared lengths beyond the input")
         << hugeLengths() << false << 1 << ppq << 480 << 2 << QStringList({"0@0 on 0 60 64"});
+    QTest::newRow("data bytes above 0x7F keep their low 7 bits")
+        << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 80 00 B0 87 C0 00 FF2F00"))
+        << true << 0 << ppq << 96 << 1 << QStringList({"0@0 off 0 60 64", "0@0 cc 0 7 64"});
     QTest::newRow("zero resolution") << zeroResolution() << true << 0 << ppq << 0 << 1
                                      << QStringList({"0@0 on 0 60 64", "0@480 off 0 60 64"});
     QTest::newRow("short tempo") << shortTempo() << true << 0 << ppq << 480 << 1
