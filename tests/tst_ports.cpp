@@ -4,15 +4,20 @@
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
+#include "support/fakedevice.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include <CoreMIDI/CoreMIDI.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,55 +41,48 @@ public:
 
 private:
     static void handler(QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (!current)
-            return;
-        QMutexLocker locker(&current->mutex);
-        current->captured << message;
+        if (Traces* traces = current) {
+            QMutexLocker locker(&traces->mutex);
+            traces->captured << message;
+        }
     }
-    static inline Traces* current = nullptr;
+    static inline std::atomic<Traces*> current{nullptr};
     QtMessageHandler previous = nullptr;
     mutable QMutex mutex;
     QStringList captured;
 };
 
-// A bare device on the other end: one destination that keeps what arrives,
-// one source, owned by a client of its own.
-class Endpoints {
+// Receives midiMessageReceived on the GUI thread (queued: the receiver lives
+// here, the signal comes from the receive thread).
+class Receiver : public QObject {
 public:
-    explicit Endpoints(const char* name = "Test Device") {
-        MIDIClientCreate(CFSTR("test endpoints"), nullptr, nullptr, &client);
-        CFStringRef cfName = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
-        MIDIDestinationCreate(client, cfName, &Endpoints::read, this, &destination);
-        MIDISourceCreate(client, cfName, &source);
-        CFRelease(cfName);
+    explicit Receiver(QMidiIn* in) {
+        QObject::connect(in, &QMidiIn::midiMessageReceived, this, [this](const QByteArray& m) {
+            messages << m;
+            threads << QThread::currentThread();
+        });
     }
-    ~Endpoints() { MIDIClientDispose(client); }
-
-    std::vector<std::vector<Byte>> packets() const {
-        QMutexLocker locker(&mutex);
-        return received;
-    }
-
-    MIDIClientRef client = 0;
-    MIDIEndpointRef destination = 0;
-    MIDIEndpointRef source = 0;
-
-private:
-    static void read(const MIDIPacketList* list, void* refCon, void*) {
-        auto* self = static_cast<Endpoints*>(refCon);
-        QMutexLocker locker(&self->mutex);
-        const MIDIPacket* packet = &list->packet[0];
-        for (UInt32 i = 0; i < list->numPackets; ++i) {
-            self->received.emplace_back(packet->data, packet->data + packet->length);
-            packet = MIDIPacketNext(packet);
-        }
-    }
-    mutable QMutex mutex;
-    std::vector<std::vector<Byte>> received;
+    QList<QByteArray> messages;
+    QList<QThread*> threads;
 };
 
-int indexOf(const QMap<QString, QString>& map, const QString& name) {
-    return map.key(name, QStringLiteral("-1")).toInt();
+bool containsName(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// No client or port of the port classes is left in the stand-in.
+bool noPortObjectsLeft() {
+    const auto clients = midistandin::liveClientNames();
+    const auto ports = midistandin::livePortNames();
+    return !containsName(clients, "QMidi Client") && !containsName(clients, "QMidiClient") &&
+           !containsName(ports, "QMidi Output Port") && !containsName(ports, "QMidiInPort");
+}
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray result;
+    for (int v : values)
+        result.append(static_cast<char>(v));
+    return result;
 }
 
 } // namespace
@@ -94,11 +92,28 @@ class TestPorts : public QObject {
 private slots:
     void cleanup();
 
-    void outputConnectOutOfRange_data();
-    void outputConnectOutOfRange();
+    void connectOutOfRange_data();
+    void connectOutOfRange();
+    void connectWhileOpen_data();
+    void connectWhileOpen();
+    void failedConnectWhileOpenLeavesClosed();
+    void injectedCreateFailure_data();
+    void injectedCreateFailure();
+    void disconnectFailuresAreTracedAndClose();
+
+    void keysAreOrderedAsText();
+    void endpointWithoutNameIsMissing();
+    void namesOfAnyLength_data();
+    void namesOfAnyLength();
+
     void sysexFitsOnePacketOnly_data();
     void sysexFitsOnePacketOnly();
-    void inputDeliversOnGuiThread();
+    void sendTraces_data();
+    void sendTraces();
+    void sendToVanishedDestination();
+
+    void packetsBecomeSignalsInOrder();
+    void destroyWhileFlooded();
 };
 
 void TestPorts::cleanup() {
@@ -107,29 +122,204 @@ void TestPorts::cleanup() {
     QVERIFY(midistandin::liveClientNames().empty());
 }
 
-void TestPorts::outputConnectOutOfRange_data() {
-    QTest::addColumn<int>("offset");
-    QTest::newRow("-1") << -1;
-    QTest::newRow("n") << 0;
+void TestPorts::connectOutOfRange_data() {
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<QString>("trace");
+    QTest::newRow("out -1") << false << true << "Error: Index out of range.";
+    QTest::newRow("out n") << false << false << "Error: Index out of range.";
+    QTest::newRow("in -1") << true << true << "Error: Unable to get MIDI input device.";
+    QTest::newRow("in n") << true << false << "Error: Unable to get MIDI input device.";
 }
 
-void TestPorts::outputConnectOutOfRange() {
-    QFETCH(int, offset);
-    Endpoints device;
+void TestPorts::connectOutOfRange() {
+    QFETCH(bool, input);
+    QFETCH(bool, negative);
+    QFETCH(QString, trace);
+    FakeDevice device;
+    const int n =
+        static_cast<int>(input ? MIDIGetNumberOfSources() : MIDIGetNumberOfDestinations());
+    const int index = negative ? -1 : n;
     Traces traces;
     QMidiOut out;
-    const int n = static_cast<int>(MIDIGetNumberOfDestinations());
-    const int index = offset < 0 ? -1 : n;
-    QVERIFY(!out.connect(index));
+    QMidiIn in;
+    const bool ok = input ? in.connect(index) : out.connect(index);
+    QVERIFY(!ok);
+    QVERIFY(!out.connected && !in.connected);
+    QVERIFY(!out.handles && !in.handles);
+    QVERIFY2(traces.has(trace), qPrintable(traces.lines().join('\n')));
+    if (!input) // the client and the port were made before the range test
+        QVERIFY(traces.has(QStringLiteral("Number of MIDI destinations available: %1").arg(n)));
+    QVERIFY(noPortObjectsLeft());
+}
+
+void TestPorts::connectWhileOpen_data() {
+    QTest::addColumn<bool>("input");
+    QTest::newRow("output") << false;
+    QTest::newRow("input") << true;
+}
+
+void TestPorts::connectWhileOpen() {
+    QFETCH(bool, input);
+    FakeDevice first("First MIDIOUT");
+    FakeDevice second("Second MIDIOUT");
+    const QByteArray cc = bytes({0xBF, 0x01, 0x40});
+    if (input) {
+        QMidiIn in;
+        Receiver receiver(&in);
+        QVERIFY(in.connect(first.sourceIndex()));
+        QVERIFY(in.connect(second.sourceIndex()));
+        QVERIFY(in.connected);
+        QCOMPARE(midistandin::livePortNames(), std::vector<std::string>{"QMidiInPort"});
+        QVERIFY(first.sendPacket(bytes({0xBF, 0x02, 0x01})));
+        QVERIFY(second.sendPacket(cc));
+        QTRY_COMPARE(receiver.messages.size(), 1);
+        QVERIFY(midistandin::waitUntilDrained(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(receiver.messages, QList<QByteArray>{cc});
+    } else {
+        QMidiOut out;
+        QVERIFY(out.connect(first.destinationIndex()));
+        QVERIFY(out.connect(second.destinationIndex()));
+        QVERIFY(out.connected);
+        QCOMPARE(midistandin::livePortNames(), std::vector<std::string>{"QMidi Output Port"});
+        Traces traces;
+        out.sendMidiMessage("sysex", cc);
+        QVERIFY(second.waitForMessages(1));
+        QVERIFY(midistandin::waitUntilDrained(10000));
+        QCOMPARE(first.packetCount(), 0);
+        QCOMPARE(second.messages(), QList<QByteArray>{cc});
+    }
+    QVERIFY(noPortObjectsLeft());
+}
+
+void TestPorts::failedConnectWhileOpenLeavesClosed() {
+    FakeDevice device;
+    QMidiOut out;
+    QVERIFY(out.connect(device.destinationIndex()));
+    Traces traces;
+    QVERIFY(!out.connect(static_cast<int>(MIDIGetNumberOfDestinations())));
     QVERIFY(!out.connected);
     QVERIFY(!out.handles);
-    QVERIFY(traces.has("Error: Index out of range."));
-    QCOMPARE(midistandin::livePortNames(), std::vector<std::string>());
+    QVERIFY(noPortObjectsLeft());
+    out.sendMidiMessage("sysex", bytes({0xBF, 0x01, 0x40}));
+    QVERIFY(traces.has("no connect"));
+}
+
+void TestPorts::injectedCreateFailure_data() {
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QString>("trace");
+    using midistandin::Call;
+    QTest::newRow("out client") << false << int(Call::ClientCreate)
+                                << "Error: MIDIClientCreate failed with error code: -4242";
+    QTest::newRow("out port") << false << int(Call::OutputPortCreate)
+                              << "Error: MIDIOutputPortCreate failed with error code: -4242";
+    QTest::newRow("in client") << true << int(Call::ClientCreate)
+                               << "Error: MIDIClientCreate failed with error code: -4242";
+    QTest::newRow("in port") << true << int(Call::InputPortCreate)
+                             << "Error: MIDIInputPortCreate failed with error code: -4242";
+    QTest::newRow("in connect source")
+        << true << int(Call::PortConnectSource)
+        << "Error: MIDIPortConnectSource failed with error code: -4242";
+}
+
+void TestPorts::injectedCreateFailure() {
+    QFETCH(bool, input);
+    QFETCH(int, call);
+    QFETCH(QString, trace);
+    FakeDevice device;
+    QMidiOut out;
+    QMidiIn in;
+    Receiver receiver(&in);
+    Traces traces;
+    midistandin::failNextCall(static_cast<midistandin::Call>(call), -4242);
+    const bool ok =
+        input ? in.connect(device.sourceIndex()) : out.connect(device.destinationIndex());
+    QVERIFY(!ok);
+    QVERIFY(!out.connected && !in.connected);
+    QVERIFY(!out.handles && !in.handles);
+    QVERIFY2(traces.has(trace), qPrintable(traces.lines().join('\n')));
+    QVERIFY(!traces.has("MIDI input device connected successfully."));
+    QVERIFY(noPortObjectsLeft());
+    // The failure was used up: the next connect works.
+    QVERIFY(input ? in.connect(device.sourceIndex()) : out.connect(device.destinationIndex()));
+}
+
+void TestPorts::disconnectFailuresAreTracedAndClose() {
+    FakeDevice device;
+    QMidiIn in;
+    {
+        Traces traces;
+        in.disconnect(); // closed: nothing at all
+        QVERIFY(traces.lines().isEmpty());
+    }
+    QVERIFY(in.connect(device.sourceIndex()));
+    Traces traces;
+    midistandin::failNextCall(midistandin::Call::PortDisconnectSource, -7);
+    in.disconnect();
+    QVERIFY(!in.connected);
+    QVERIFY(!in.handles);
+    // The literal ends with a blank and the stream adds its own.
+    QVERIFY2(traces.has("Error disconnecting MIDI port source:  -7"),
+             qPrintable(traces.lines().join('\n')));
+    QVERIFY(noPortObjectsLeft());
+}
+
+void TestPorts::keysAreOrderedAsText() {
+    FakeDevice device;
+    device.unplug();
+    device.addFillers(11, 11);
+    QVERIFY(device.plug()); // index 11 in both lists
+    QCOMPARE(MIDIGetNumberOfDestinations(), ItemCount(12));
+    const QStringList expected = {"0", "1", "10", "11", "2", "3", "4", "5", "6", "7", "8", "9"};
+    const auto outputs = QMidiOut::devices();
+    const auto inputs = QMidiIn::devices();
+    QCOMPARE(outputs.keys(), expected);
+    QCOMPARE(inputs.keys(), expected);
+    QCOMPARE(outputs.value("11"), device.destinationName());
+    QCOMPARE(inputs.value("11"), device.sourceName());
+    QCOMPARE(outputs.value("10"), QStringLiteral("Filler MIDIOUT 10"));
+}
+
+void TestPorts::endpointWithoutNameIsMissing() {
+    FakeDevice before("Before MIDIOUT");
+    MIDIClientRef client = 0;
+    QCOMPARE(MIDIClientCreate(CFSTR("nameless"), nullptr, nullptr, &client), noErr);
+    MIDIEndpointRef source = 0;
+    QCOMPARE(MIDISourceCreate(client, nullptr, &source), noErr);
+    MIDIEndpointRef destination = 0;
+    QCOMPARE(
+        MIDIDestinationCreate(
+            client, nullptr, [](const MIDIPacketList*, void*, void*) {}, nullptr, &destination),
+        noErr);
+    FakeDevice after("After MIDIOUT");
+    QCOMPARE(QMidiIn::devices().keys(), (QStringList{"0", "2"}));
+    QCOMPARE(QMidiOut::devices().keys(), (QStringList{"0", "2"}));
+    QCOMPARE(QMidiIn::devices().value("2"), QStringLiteral("After MIDIIN"));
+    MIDIClientDispose(client);
+}
+
+void TestPorts::namesOfAnyLength_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "ORV MIDIOUT";
+    QTest::newRow("chinese") << QString::fromUtf8("声卡 MIDIOUT");
+    QTest::newRow("255 bytes") << QString(255, 'x');
+    QTest::newRow("256 bytes") << QString(256, 'x');
+    QTest::newRow("300 bytes, multibyte") << QString(100, QChar(0x58F0)); // 3 bytes each
+}
+
+void TestPorts::namesOfAnyLength() {
+    QFETCH(QString, name);
+    FakeDevice device(name, name);
+    QCOMPARE(QMidiOut::devices().value(QString::number(device.destinationIndex())), name);
+    QCOMPARE(QMidiIn::devices().value(QString::number(device.sourceIndex())), name);
 }
 
 void TestPorts::sysexFitsOnePacketOnly_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("sent");
+    // 272 bytes: 4 of list header and 10 of packet header leave 258 data bytes.
     QTest::newRow("258 bytes") << 258 << true;
     QTest::newRow("259 bytes") << 259 << false;
 }
@@ -137,9 +327,9 @@ void TestPorts::sysexFitsOnePacketOnly_data() {
 void TestPorts::sysexFitsOnePacketOnly() {
     QFETCH(int, size);
     QFETCH(bool, sent);
-    Endpoints device;
+    FakeDevice device;
     QMidiOut out;
-    QVERIFY(out.connect(indexOf(QMidiOut::devices(), "Test Device")));
+    QVERIFY(out.connect(device.destinationIndex()));
     QByteArray data(size, '\0');
     for (int i = 0; i < size; ++i)
         data[i] = static_cast<char>(i & 0x7F);
@@ -148,44 +338,135 @@ void TestPorts::sysexFitsOnePacketOnly() {
     QVERIFY(midistandin::waitUntilDrained(10000));
     const auto packets = device.packets();
     if (sent) {
-        QCOMPARE(packets.size(), std::size_t(1));
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(packets[0].data()),
-                            static_cast<qsizetype>(packets[0].size())),
-                 data);
+        QCOMPARE(packets.size(), 1);
+        QCOMPARE(packets[0].bytes, data);
+        QVERIFY(traces.has(QStringLiteral("Length: %1").arg(size)));
         QVERIFY(traces.has("SysEx message sent successfully."));
     } else {
-        QVERIFY(packets.empty());
+        QVERIFY(packets.isEmpty());
         QVERIFY(traces.has("Failed to add packet to MIDIPacketList"));
+        QVERIFY(!traces.has("MIDIPacketList content:"));
     }
 }
 
-void TestPorts::inputDeliversOnGuiThread() {
-    Endpoints device;
+void TestPorts::sendTraces_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QStringList>("expected"); // lines that must appear, in order
+    QTest::addColumn<int>("packets");
+    QTest::newRow("sysex BF 01 40") << true << "sysex" << bytes({0xBF, 0x01, 0x40})
+                                    << QStringList{"MIDI Message in Hex: \"BF 01 40\"",
+                                                   "Sending SysEx message:",
+                                                   "\"BF\"",
+                                                   "\"01\"",
+                                                   "\"40\"",
+                                                   "MIDIPacketList content:",
+                                                   "Time: 0",
+                                                   "Length: 3",
+                                                   "Data:",
+                                                   "\"BF\"",
+                                                   "\"01\"",
+                                                   "\"40\"",
+                                                   "SysEx message sent successfully."}
+                                    << 1;
+    QTest::newRow("short BF 01 40") << true << "short" << bytes({0xBF, 0x01, 0x40})
+                                    << QStringList{"shortMsg: \"BF0140\"",
+                                                   "Sending short MIDI message:",
+                                                   "\"BF\"",
+                                                   "MIDIPacketList content:",
+                                                   "Length: 3",
+                                                   "Short MIDI message sent successfully."}
+                                    << 1;
+    QTest::newRow("SYSEX") << true << "SYSEX" << bytes({0xBF, 0x01, 0x40})
+                           << QStringList{"no know message \"SYSEX\""} << 0;
+    QTest::newRow("short 2 bytes")
+        << true << "short" << bytes({0xBF, 0x01})
+        << QStringList{"Invalid short message size, must be 3 bytes"} << 0;
+    QTest::newRow("short 4 bytes")
+        << true << "short" << bytes({0xBF, 0x01, 0x40, 0x00})
+        << QStringList{"Invalid short message size, must be 3 bytes"} << 0;
+    QTest::newRow("sysex empty") << true << "sysex" << QByteArray()
+                                 << QStringList{"MIDI Message in Hex: \"\"", "Data is empty"} << 0;
+    QTest::newRow("closed") << false << "sysex" << bytes({0xBF, 0x01, 0x40})
+                            << QStringList{"no connect"} << 0;
+}
+
+void TestPorts::sendTraces() {
+    QFETCH(bool, open);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, payload);
+    QFETCH(QStringList, expected);
+    QFETCH(int, packets);
+    FakeDevice device;
+    QMidiOut out;
+    if (open)
+        QVERIFY(out.connect(device.destinationIndex()));
+    Traces traces;
+    out.sendMidiMessage(kind, payload);
+    QVERIFY(midistandin::waitUntilDrained(10000));
+    const QStringList lines = traces.lines();
+    if (!open || packets == 0)
+        QCOMPARE(lines, expected); // nothing more than these
+    int from = 0;
+    for (const QString& line : expected) {
+        const int at = static_cast<int>(lines.indexOf(line, from));
+        QVERIFY2(at >= 0, qPrintable(line + " missing in:\n" + lines.join('\n')));
+        from = at + 1;
+    }
+    QCOMPARE(device.packetCount(), packets);
+    if (packets)
+        QCOMPARE(device.packets().first().bytes, payload);
+}
+
+void TestPorts::sendToVanishedDestination() {
+    FakeDevice device;
+    QMidiOut out;
+    QVERIFY(out.connect(device.destinationIndex()));
+    device.unplug();
+    Traces traces;
+    out.sendSysEx(bytes({0xBF, 0x01, 0x40}));
+    QVERIFY(out.connected); // the port object does not watch its destination
+    QVERIFY(std::any_of(traces.lines().cbegin(), traces.lines().cend(), [](const QString& l) {
+        return l.startsWith("Error: Failed to send SysEx message. Error code: -");
+    }));
+}
+
+void TestPorts::packetsBecomeSignalsInOrder() {
+    FakeDevice device;
     QMidiIn in;
-    QVERIFY(in.connect(indexOf(QMidiIn::devices(), "Test Device")));
-    QList<QByteArray> got;
-    QList<QThread*> threads;
-    QObject receiver;
-    QObject::connect(&in, &QMidiIn::midiMessageReceived, &receiver, [&](const QByteArray& message) {
-        got << message;
-        threads << QThread::currentThread();
-    });
-    alignas(8) Byte buffer[64];
-    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
-    MIDIPacket* packet = MIDIPacketListInit(list);
-    const Byte a[] = {0xBF, 0x01, 0x40};
-    const Byte b[] = {0xBE, 0x02, 0x05, 0xBE, 0x03, 0x06};
-    packet = MIDIPacketListAdd(list, sizeof buffer, packet, 0, sizeof a, a);
-    packet = MIDIPacketListAdd(list, sizeof buffer, packet, 0, sizeof b, b);
-    packet = MIDIPacketListAdd(list, sizeof buffer, packet, 0, 0, nullptr);
-    QVERIFY(packet);
-    QCOMPARE(MIDIReceived(device.source, list), noErr);
-    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 3, 10000);
-    QCOMPARE(got[0], QByteArray("\xBF\x01\x40"));
-    QCOMPARE(got[1], QByteArray("\xBE\x02\x05\xBE\x03\x06"));
-    QCOMPARE(got[2], QByteArray());
-    for (QThread* thread : threads)
+    Receiver receiver(&in);
+    QVERIFY(in.connect(device.sourceIndex()));
+    const QList<QByteArray> sent = {bytes({0xBF, 0x01, 0x40}),
+                                    bytes({0xBE, 0x02, 0x05, 0xBE, 0x03, 0x06}), QByteArray(),
+                                    bytes({0xF0, 0x01, 0xF7, 0xF8})};
+    QVERIFY(device.sendPacketList(sent)); // one list, four packets
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.messages.size(), 4, 10000);
+    QCOMPARE(receiver.messages, sent);
+    QVERIFY(receiver.messages[2].isEmpty());
+    for (QThread* thread : std::as_const(receiver.threads))
         QCOMPARE(thread, QThread::currentThread());
+}
+
+void TestPorts::destroyWhileFlooded() {
+    FakeDevice device;
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        const QByteArray cc = bytes({0xBF, 0x01, 0x40, 0xBE, 0x02, 0x03});
+        while (!stop)
+            device.sendPacketList({cc, cc, cc});
+    });
+    for (int round = 0; round < 20; ++round) {
+        auto in = std::make_unique<QMidiIn>();
+        Receiver receiver(in.get());
+        QVERIFY(in->connect(device.sourceIndex()));
+        QTRY_VERIFY_WITH_TIMEOUT(!receiver.messages.isEmpty(), 10000);
+        in.reset(); // while packets keep arriving
+        QCoreApplication::processEvents();
+    }
+    stop = true;
+    flood.join();
+    QVERIFY(noPortObjectsLeft());
 }
 
 QTEST_GUILESS_MAIN(TestPorts)
