@@ -41,6 +41,7 @@ public:
     void setdisable(QSlider* slider);
     void initcombox();
     void combox_setstyle();
+    void setupScrollAreaWidgetContents();
 
     // ---- device/: port lists, connecting, read-back
     void update_outlist();

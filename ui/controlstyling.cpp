@@ -1,7 +1,66 @@
+#include "app/lifetime.h"
 #include "app/mainwindow.h"
+#include "ui/nonpopupcomboboxstyle.h"
+#include "ui_mainwindow.h"
 
-// Placeholder bodies until the form's styling lands.
-void MainWindow::setable(QSlider*) {}
-void MainWindow::setdisable(QSlider*) {}
-void MainWindow::initcombox() {}
-void MainWindow::combox_setstyle() {}
+#include <QApplication>
+#include <QFile>
+#include <QList>
+#include <QSlider>
+
+namespace {
+
+// The look of every filter-type box, set after the form is built.
+const char kTypeBoxFontSheet[] = "QComboBox { font-family: Arial; font-size: 9pt; "
+                                 "background-color: rgb(242, 242, 242); border-radius: 0px; }";
+const char kTypeBoxSheet[] = "\n"
+                             "        QComboBox {\n"
+                             "        font-size: 13px;\n"
+                             "        background-color: rgb(242, 242, 242);\n"
+                             "        border-radius: 0px;\n"
+                             "        }\n";
+
+// The twenty filter-type boxes: MIC IN's F1 to F10, then LINE IN's.
+QList<QComboBox*> filterTypeBoxes(Ui::MainWindow* ui) {
+    return {ui->comboBox_F1_1,  ui->comboBox_F1_2,  ui->comboBox_F1_3,  ui->comboBox_F1_4,
+            ui->comboBox_F1_5,  ui->comboBox_F1_6,  ui->comboBox_F1_7,  ui->comboBox_F1_8,
+            ui->comboBox_F1_9,  ui->comboBox_F1_10, ui->comboBox2_F1_1, ui->comboBox2_F1_2,
+            ui->comboBox2_F1_3, ui->comboBox2_F1_4, ui->comboBox2_F1_5, ui->comboBox2_F1_6,
+            ui->comboBox2_F1_7, ui->comboBox2_F1_8, ui->comboBox2_F1_9, ui->comboBox2_F1_10};
+}
+
+// Read anew on every call; an unreadable resource gives an empty sheet.
+QString readStyleSheet(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+void MainWindow::setable(QSlider* slider) {
+    slider->setDisabled(false);
+    slider->setStyleSheet(readStyleSheet(QStringLiteral(":/qss/verticalSlider_able.qss")));
+}
+
+void MainWindow::setdisable(QSlider* slider) {
+    slider->setDisabled(true);
+    slider->setStyleSheet(readStyleSheet(QStringLiteral(":/qss/verticalSlider_disable.qss")));
+}
+
+void MainWindow::initcombox() {
+    for (QComboBox* box : filterTypeBoxes(ui))
+        box->setStyleSheet(kTypeBoxFontSheet);
+}
+
+void MainWindow::combox_setstyle() {
+    // One style for all twenty boxes; it takes over the application's style as
+    // its base and is never deleted.
+    auto* style = createForProcessLifetime<NonPopupComboBoxStyle>(QApplication::style());
+    const QList<QComboBox*> boxes = filterTypeBoxes(ui);
+    for (QComboBox* box : boxes)
+        box->setStyle(style);
+    for (QComboBox* box : boxes)
+        box->setStyleSheet(kTypeBoxSheet);
+}
