@@ -11,6 +11,8 @@ class QComboBox;
 class QEvent;
 class QKeyEvent;
 class QLabel;
+class QMenu;
+class QAction;
 class QMidiIn;
 class QMidiOut;
 class QMouseEvent;
@@ -46,6 +48,33 @@ public:
     // ---- device/: port lists, connecting, read-back
     void update_outlist();
     void update_inlist();
+    void setActionCheckedState(QMenu* menu, const QString& label, bool checked);
+    bool shouldActionBeChecked(QAction* action);
+    void handleMidiOutDevice(QString label);
+    void connectMidiOutDevice(QString label);
+    void disconnectMidiOutDevice(QString label);
+    QString getCorrespondingInDevice(QString label);
+    bool connectCorrespondingInDevice(QString inLabel);
+    void displayConnectionError(const QString& kind, const QString& name);
+    void handleMidiInDevice(QString label);
+    void connectMidiDevice(QString name, bool isOutput);
+    void resetPresetComboBox();
+    void startCheckingDevices();
+    void updateUI_readflag(int status, int controller, int value);
+    void updateUI_line(int status, int controller, int value);
+    void updateUI_mic(int status, int controller, int value);
+    void updateUI_saveflag(int status, int controller, int value);
+    void updateUI_factory(int status, int controller, int value);
+    // A read-back that hears nothing from the device for this long gives up,
+    // so a dump that never ends cannot leave the panel mute.
+    static constexpr int kReadBackTimeoutMs = 3000;
+    void requestConfiguration();
+    void readBackTimedOut();
+    void applyReadBackValue(int status, int controller, int value);
+    QTimer* readBackTimer = nullptr;
+    // (status << 8 | controller) of every device parameter -> its control.
+    QMap<int, QWidget*> readBackControls;
+    bool readBackControlsBuilt = false;
 
     // ---- controls/: start-up ranges and values
     void init_value();

@@ -1,17 +1,165 @@
+// Connecting the device: the output port picked in the menu, the input port
+// paired with it, the read request that follows, and the watch on the output.
+
 #include "app/mainwindow.h"
 
-// Placeholder bodies until the device link lands.
+#include "device/midicontroller.h"
+#include "midi/qmidiin.h"
+#include "midi/qmidiout.h"
+#include "ui_mainwindow.h"
 
-void MainWindow::on_pushButton_set_6_clicked() {}
-void MainWindow::on_pushButton_read_6_clicked() {}
-void MainWindow::on_pushButton_set_clicked() {}
-void MainWindow::on_pushButton_read_clicked() {}
-void MainWindow::on_actionFactory_triggered() {}
-void MainWindow::update_device_list() {}
-void MainWindow::update_list() {}
-void MainWindow::checkDevices() {}
-void MainWindow::onDeviceChanged() {}
-void MainWindow::checkActionState11() {}
-void MainWindow::update_outlist() {}
-void MainWindow::update_inlist() {}
-void MainWindow::onMidiMessageReceived(const QByteArray&) {}
+#include <QComboBox>
+#include <QDebug>
+#include <QMessageBox>
+#include <QTimer>
+
+void MainWindow::handleMidiOutDevice(QString label) {
+    if (midiOut->connected && label == currentOutDevice) {
+        disconnectMidiOutDevice(label);
+        return;
+    }
+    if (outDeviceIndex.contains(label)) {
+        connectMidiOutDevice(label);
+        return;
+    }
+    qDebug() << "MIDI Out device not found:" << label;
+}
+
+void MainWindow::connectMidiOutDevice(QString label) {
+    outPortIndex = outDeviceIndex.value(label, 0);
+    if (midiOut->connected)
+        midiOut->disconnect();
+    if (!midiOut->connect(outPortIndex)) {
+        displayConnectionError(QStringLiteral("MIDI Out"), label);
+        return;
+    }
+    qDebug() << "Successfully connected MIDI Out device:" << label;
+    currentOutDevice = label;
+    setActionCheckedState(ui->menuMIDI_Out, label, true);
+    // The device check stops itself when it closes the ports; every new
+    // connection needs it running again, or the next unplug goes unseen.
+    startCheckingDevices();
+
+    resetPresetComboBox();
+
+    const QString inLabel = getCorrespondingInDevice(label);
+    if (connectCorrespondingInDevice(inLabel))
+        requestConfiguration();
+}
+
+void MainWindow::disconnectMidiOutDevice(QString label) {
+    midiOut->disconnect();
+    qDebug() << "Disconnected MIDI Out device:" << label;
+    setActionCheckedState(ui->menuMIDI_Out, label, false);
+    QMessageBox::information(nullptr, tr("MIDI Disconnected"),
+                             tr("The MIDI connection has been disconnected."), QMessageBox::Ok);
+
+    const QString inLabel = getCorrespondingInDevice(label);
+    if (inDeviceIndex.contains(inLabel) && midiIn->connected && currentInDevice == inLabel) {
+        midiIn->disconnect();
+        qDebug() << "Disconnected corresponding MIDI In device:" << inLabel;
+    }
+}
+
+QString MainWindow::getCorrespondingInDevice(QString label) {
+    QString result = label;
+    result.replace(QStringLiteral("MIDIOUT"), QStringLiteral("MIDIIN"));
+    const qsizetype open = result.lastIndexOf(QLatin1Char('['));
+    const qsizetype close = result.lastIndexOf(QLatin1Char(']'));
+    if (open >= 0 && close > open) {
+        const qsizetype start = open + 1;
+        const qsizetype length = close - start;
+        bool ok = false;
+        const int number = result.mid(start, length).toInt(&ok, 10);
+        // In 64 bits: the smallest int minus one must not wrap around.
+        if (ok)
+            result.replace(start, length, QString::number(static_cast<qint64>(number) - 1));
+    }
+    return result;
+}
+
+bool MainWindow::connectCorrespondingInDevice(QString inLabel) {
+    qDebug() << "inDeviceName" << inLabel;
+    // The device's input answers at the output's index only when the paired
+    // label names no listed input; that is how the usual device is reached.
+    if (inDeviceIndex.contains(inLabel)) {
+        qDebug() << "Corresponding MIDI In device not found:" << inLabel;
+        return false;
+    }
+    if (midiIn->connected)
+        midiIn->disconnect();
+    if (midiIn->connect(outPortIndex)) {
+        qDebug() << "Automatically connected corresponding MIDI In device:" << inLabel;
+        currentInDevice = inLabel;
+        return true;
+    }
+    qDebug() << "Failed to automatically connect corresponding MIDI In device:" << inLabel;
+    displayConnectionError(QStringLiteral("MIDI In"), inLabel);
+    return false;
+}
+
+void MainWindow::displayConnectionError(const QString& kind, const QString& name) {
+    QMessageBox::warning(this, tr("MIDI Connection Error"),
+                         tr("Failed to connect %1 device: %2").arg(kind, name), QMessageBox::Ok);
+}
+
+void MainWindow::checkDevices() {
+    const QMap<QString, QString> ports = QMidiOut::devices();
+    for (auto it = ports.constBegin(); it != ports.constEnd(); ++it)
+        if (it.value() + " [" + it.key() + "]" == currentOutDevice)
+            return;
+    if (!midiOut->connected)
+        return;
+
+    qDebug() << "MIDI Out device disconnected.";
+    midiOut->disconnect();
+    midiIn->disconnect();
+    currentOutDevice.clear();
+    // A dump cut off by the unplug will never end: sending must not stay off.
+    start_read_flag = false;
+    sendEnabled = 1;
+    if (readBackTimer)
+        readBackTimer->stop();
+    deviceCheckTimer->stop();
+    qDebug() << "All devices disconnected, stopping device check timer.";
+}
+
+void MainWindow::handleMidiInDevice(QString label) {
+    qDebug() << "deviceName:" << label;
+    if (midiIn->connected && label == currentInDevice) {
+        midiIn->disconnect();
+        qDebug() << "Disconnected MIDI In device:" << label;
+        return;
+    }
+    if (inDeviceIndex.contains(label)) {
+        if (midiIn->connected)
+            midiIn->disconnect();
+        if (midiIn->connect(inDeviceIndex.value(label))) {
+            qDebug() << "Successfully connected MIDI In device:" << label;
+            currentInDevice = label;
+        } else {
+            displayConnectionError(QStringLiteral("MIDI In"), label);
+        }
+        return;
+    }
+    qDebug() << "MIDI In device not found:" << label;
+}
+
+void MainWindow::connectMidiDevice(QString name, bool isOutput) {
+    if (isOutput)
+        handleMidiOutDevice(name);
+    else
+        handleMidiInDevice(name);
+}
+
+void MainWindow::resetPresetComboBox() {
+    QComboBox* box =
+        findChild<QComboBox*>(currentPage == 1 ? QStringLiteral("preset_comboBox_line")
+                                               : QStringLiteral("preset_comboBox_line2"));
+    if (box)
+        box->setCurrentIndex(0);
+}
+
+void MainWindow::startCheckingDevices() {
+    deviceCheckTimer->start(1000);
+}

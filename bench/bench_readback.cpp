@@ -1,0 +1,113 @@
+// Read-back benchmark: how long the window takes to apply a full configuration
+// dump (both inputs, every parameter), from the dump's first byte to the last
+// control set. At MIDI's wire rate such a dump takes about 160 ms to arrive;
+// applying it should cost a small fraction of that.
+//
+// Usage: bench_readback [--quick]
+
+#include "app/mainwindow.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void silence(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+void appendMessage(QByteArray& bytes, int status, int controller, int value) {
+    bytes.append(static_cast<char>(status));
+    bytes.append(static_cast<char>(controller));
+    bytes.append(static_cast<char>(value));
+}
+
+// One dump as the device frames it: begin marker, all 43 effect parameters on
+// channel 15 and all 124 equaliser parameters on channel 14, end marker; one
+// packet per message. The values differ between the two variants so that every
+// control really changes from one run to the next.
+QList<QByteArray> dumpPackets(int variant) {
+    QList<QByteArray> packets;
+    auto add = [&packets](int status, int controller, int value) {
+        QByteArray packet;
+        appendMessage(packet, status, controller, value);
+        packets.append(packet);
+    };
+    add(0xBF, 126, 0);
+    for (int controller = 0; controller <= 42; ++controller)
+        add(0xBF, controller, (controller + variant) % 2 ? 0 : 30 + controller);
+    for (int controller = 0; controller <= 123; ++controller) {
+        const int k = controller < 62 ? controller : controller - 62;
+        int value = 0;
+        if (k == 0)
+            value = variant; // equaliser enable
+        else if (k == 1)
+            value = variant ? 90 : 60; // pregain
+        else {
+            switch ((k - 2) % 6) {
+            case 0:
+                value = variant;
+                break; // filter enable
+            case 1:
+                value = (k + variant) % 9;
+                break; // type
+            case 2:
+                value = variant ? 8 : 3;
+                break; // frequency, high part
+            case 3:
+                value = variant ? 100 : 40;
+                break; // frequency, low part
+            case 4:
+                value = variant ? 70 : 30;
+                break; // Q
+            default:
+                value = variant ? 100 : 20;
+                break; // gain
+            }
+        }
+        add(0xBE, controller, value);
+    }
+    add(0xBF, 126, 1);
+    return packets;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
+
+    QApplication app(argc, argv);
+    qInstallMessageHandler(silence);
+    MainWindow window;
+
+    const QList<QByteArray> dumps[2] = {dumpPackets(0), dumpPackets(1)};
+    const int runs = quick ? 5 : 41;
+    QList<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const QList<QByteArray>& packets = dumps[run % 2];
+        QElapsedTimer timer;
+        timer.start();
+        for (const QByteArray& packet : packets)
+            window.onMidiMessageReceived(packet);
+        times.append(timer.nsecsElapsed() / 1e6);
+    }
+    qInstallMessageHandler(nullptr);
+
+    std::sort(times.begin(), times.end());
+    const double median = times.at(times.size() / 2);
+    // Three bytes a message, ten bits a byte on the wire, 31250 bits a second.
+    const double wireMs = dumps[0].size() * 3 * 10 / 31.25;
+    std::printf("read-back of a full dump (%d messages, %d runs)\n", int(dumps[0].size()), runs);
+    std::printf("  median %.2f ms, fastest %.2f ms, slowest %.2f ms\n", median, times.first(),
+                times.last());
+    std::printf("  wire time of the dump %.0f ms; applying costs %.1f %% of it\n", wireMs,
+                100.0 * median / wireMs);
+    return 0;
+}

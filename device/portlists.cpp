@@ -1,0 +1,146 @@
+// The window's lists of MIDI ports and the "MIDI Devices" menu.
+
+#include "app/mainwindow.h"
+
+#include "midi/qmidiin.h"
+#include "midi/qmidiout.h"
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QMenu>
+
+namespace {
+
+// The system's built-in synthesiser is no device to configure: it keeps its
+// place in the maps but gets no menu entry.
+const QString kSynthesiserName = QStringLiteral("Microsoft GS Wavetable Synth");
+
+QString portLabel(const QString& name, const QString& key) {
+    return name + " [" + key + "]";
+}
+
+// True when the scan's set of endpoint keys differs from the one remembered.
+bool keysChanged(const QMap<QString, QString>& scan, const QMap<QString, QString>& known) {
+    if (scan.size() != known.size())
+        return true;
+    for (auto it = scan.constBegin(); it != scan.constEnd(); ++it)
+        if (!known.contains(it.key()))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void MainWindow::update_outlist() {
+    const QMap<QString, QString> ports = QMidiOut::devices();
+
+    outDeviceIndex.clear();
+    outDeviceNames.clear();
+    ui->menuMIDI_Out->clear(); // the entries stay alive as children of the window
+    outDevices.clear();
+
+    bool entryAdded = false;
+    for (auto it = ports.constBegin(); it != ports.constEnd(); ++it) {
+        const QString& key = it.key();
+        const QString& name = it.value();
+        const QString label = portLabel(name, key);
+        qDebug() << "device" << label;
+        outDevices[key] = label;
+        if (outDeviceNames.contains(label))
+            continue;
+        outDeviceNames.append(label);
+        if (name != kSynthesiserName) {
+            auto* action = new QAction(label, this);
+            connect(action, &QAction::triggered, this,
+                    [this, label]() { handleMidiOutDevice(label); });
+            ui->menuMIDI_Out->addAction(action);
+            entryAdded = true;
+        }
+        outDeviceIndex[label] = key.toInt();
+    }
+
+    if (!entryAdded) {
+        auto* none = new QAction(QStringLiteral("none"), this);
+        none->setEnabled(false);
+        ui->menuMIDI_Out->addAction(none);
+    }
+}
+
+void MainWindow::update_inlist() {
+    const QMap<QString, QString> ports = QMidiIn::devices();
+    for (auto it = ports.constBegin(); it != ports.constEnd(); ++it)
+        qDebug() << it.key() << ":::: " << it.value();
+
+    inDeviceIndex.clear();
+    inDeviceNames.clear();
+    inDevices.clear();
+
+    if (ports.isEmpty()) {
+        auto* none = new QAction(QStringLiteral("none"), this);
+        none->setEnabled(false);
+        return;
+    }
+
+    // Inputs are offered to nobody: their actions exist for pairing only and
+    // sit in no menu.
+    for (auto it = ports.constBegin(); it != ports.constEnd(); ++it) {
+        const QString label = portLabel(it.value(), it.key());
+        inDevices[it.key()] = label;
+        if (inDeviceNames.contains(label))
+            continue;
+        inDeviceNames.append(label);
+        auto* action = new QAction(label, this);
+        connect(action, &QAction::triggered, this, [this, label]() { handleMidiInDevice(label); });
+        inDeviceIndex[label] = it.key().toInt();
+    }
+}
+
+void MainWindow::update_list() {
+    const bool outChanged = keysChanged(QMidiOut::devices(), outDevices);
+    const bool inChanged = keysChanged(QMidiIn::devices(), inDevices);
+    if (outChanged)
+        update_outlist();
+    if (inChanged)
+        update_inlist();
+    if (outChanged || inChanged)
+        qDebug() << "MIDI lists updated";
+}
+
+void MainWindow::update_device_list() {
+    update_outlist();
+}
+
+void MainWindow::onDeviceChanged() {
+    update_outlist();
+    update_inlist();
+}
+
+void MainWindow::setActionCheckedState(QMenu* menu, const QString& label, bool checked) {
+    qDebug() << "deviceName11 ::" << label;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        qDebug() << "deviceName11action->text() ::" << action->text()
+                 << (checked ? "true" : "false");
+        if (action->text() == label) {
+            qDebug() << "deviceName11bingo";
+            action->setCheckable(true);
+            action->setChecked(checked);
+        } else {
+            qDebug() << "deviceName11 other entry";
+            action->setChecked(false);
+            action->setCheckable(false);
+        }
+    }
+}
+
+bool MainWindow::shouldActionBeChecked(QAction*) {
+    return midiOut->connected;
+}
+
+void MainWindow::checkActionState11() {
+    const QList<QAction*> actions = ui->menuMIDI_Out->actions();
+    for (QAction* action : actions)
+        if (action->isCheckable())
+            action->setChecked(midiOut->connected);
+}

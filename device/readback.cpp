@@ -1,0 +1,159 @@
+// Reading the device's configuration dump back into the controls.
+
+#include "app/mainwindow.h"
+
+#include "device/midicontroller.h"
+#include "device/readbacktable.h"
+#include "midi/qmidiin.h"
+#include "midi/qmidiout.h"
+#include "ui_mainwindow.h"
+
+#include <QAbstractSlider>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+constexpr int kEffectStatus = 0xBF;    // channel 15: effect parameters and commands
+constexpr int kEqualiserStatus = 0xBE; // channel 14: equaliser parameters
+constexpr int kReadController = 126;   // begin (value 0) and end markers of a dump
+constexpr int kSaveController = 125;
+constexpr int kFactoryController = 127;
+constexpr int kHighestFilterType = 8;
+
+QString hex(int byte) {
+    return QString::number(byte, 16).toUpper();
+}
+
+bool isParameterStatus(int status) {
+    return status == kEffectStatus || status == kEqualiserStatus;
+}
+
+// (Re)starts the window's read-back time-out, creating the timer on first use.
+void armReadBackTimer(MainWindow* window) {
+    if (!window->readBackTimer) {
+        window->readBackTimer = new QTimer(window);
+        window->readBackTimer->setSingleShot(true);
+        QObject::connect(window->readBackTimer, &QTimer::timeout, window,
+                         &MainWindow::readBackTimedOut);
+    }
+    window->readBackTimer->start(MainWindow::kReadBackTimeoutMs);
+}
+
+} // namespace
+
+void MainWindow::onMidiMessageReceived(const QByteArray& message) {
+    // Whole three-byte messages only; a trailing partial one is no message.
+    for (qsizetype offset = 0; offset + 3 <= message.size(); offset += 3) {
+        const int status = static_cast<unsigned char>(message[offset]);
+        const int controller = static_cast<unsigned char>(message[offset + 1]);
+        const int value = static_cast<unsigned char>(message[offset + 2]);
+        qDebug() << "controller: " << hex(status);
+        qDebug() << "value: " << hex(controller);
+        qDebug() << "data: " << hex(value);
+
+        const bool wasReading = start_read_flag;
+        updateUI_readflag(status, controller, value);
+        qDebug() << "start_read_flag:" << (start_read_flag ? "true" : "false");
+
+        if (start_read_flag) {
+            // Every message of the dump keeps the read-back alive.
+            if (isParameterStatus(status))
+                armReadBackTimer(this);
+            updateUI_mic(status, controller, value);
+            updateUI_line(status, controller, value);
+        } else if (wasReading && readBackTimer) {
+            readBackTimer->stop();
+        }
+    }
+}
+
+void MainWindow::updateUI_readflag(int status, int controller, int value) {
+    if (status != kEffectStatus || controller != kReadController)
+        return;
+    if (value == 0) {
+        start_read_flag = true;
+        sendEnabled = 0;
+        // Also a dump the panel did not ask for must end some time.
+        armReadBackTimer(this);
+    } else {
+        start_read_flag = false;
+        sendEnabled = 1;
+        qDebug() << "duqujieshula";
+    }
+}
+
+void MainWindow::updateUI_line(int status, int controller, int value) {
+    const bool ours = (status == kEqualiserStatus && controller >= 0 && controller <= 61) ||
+                      (status == kEffectStatus && controller >= 0 && controller <= 18);
+    if (ours)
+        applyReadBackValue(status, controller, value);
+}
+
+void MainWindow::updateUI_mic(int status, int controller, int value) {
+    const bool ours = (status == kEqualiserStatus && controller >= 62 && controller <= 123) ||
+                      (status == kEffectStatus && controller >= 19 && controller <= 42);
+    if (ours)
+        applyReadBackValue(status, controller, value);
+}
+
+void MainWindow::applyReadBackValue(int status, int controller, int value) {
+    if (!readBackControlsBuilt) {
+        readBackControls = buildReadBackTable(this, *midiController);
+        readBackControlsBuilt = true;
+    }
+    QWidget* control = readBackControls.value(readBackKey(status, controller), nullptr);
+    if (!control)
+        return;
+
+    // The handlers run from the change signals, exactly as for the user's
+    // change; start_read_flag keeps them from sending.
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setChecked(value != 0);
+    } else if (auto* types = qobject_cast<QComboBox*>(control)) {
+        // A code the type boxes do not list would leave the box empty, a
+        // state no user can produce; keep the current type instead.
+        if (value > kHighestFilterType) {
+            qDebug() << "Ignoring filter type out of range 0-8:" << types->objectName() << value;
+            return;
+        }
+        types->setCurrentIndex(value);
+    } else if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
+        slider->setValue(value);
+    }
+}
+
+void MainWindow::updateUI_saveflag(int status, int controller, int value) {
+    if (status == kEffectStatus && controller == kSaveController && value != 0)
+        QMessageBox::information(this, tr("Save Config"), tr("Product is configured successfully!"),
+                                 QMessageBox::Ok);
+}
+
+void MainWindow::updateUI_factory(int status, int controller, int value) {
+    if (status == kEffectStatus && controller == kFactoryController && value != 0)
+        QMessageBox::information(this, tr("Factory Reset"), tr("Factory Reset successfully!"),
+                                 QMessageBox::Ok);
+}
+
+void MainWindow::requestConfiguration() {
+    start_read_flag = true;
+    // A dump that once began and never ended must not keep the request itself
+    // from going out.
+    sendEnabled = 1;
+    armReadBackTimer(this);
+    midiController->sendControlChange(sendEnabled, QStringLiteral("读取配置"), 15, 0);
+}
+
+void MainWindow::readBackTimedOut() {
+    if (readBackTimer)
+        readBackTimer->stop();
+    if (!start_read_flag && sendEnabled == 1)
+        return;
+    start_read_flag = false;
+    sendEnabled = 1;
+    qDebug() << "Configuration read-back timed out: no dump from the device for"
+             << kReadBackTimeoutMs << "ms";
+}
