@@ -1,0 +1,939 @@
+// The device link: port lists and the "MIDI Devices" menu, connecting and
+// pairing, watching the device, the configuration read-back and the commands
+// Read, Set and Factory Reset. One window serves the whole class; init() puts
+// its link back to the idle state before every test.
+
+#include "app/mainwindow.h"
+#include "midi/qmidiin.h"
+#include "midi/qmidiout.h"
+#include "platform/midistandin_testing.h"
+#include "support/fakedevice.h"
+#include "support/modalanswerer.h"
+#include "support/tracerecorder.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QtTest>
+
+#include <CoreMIDI/CoreMIDI.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray result;
+    for (int v : values)
+        result.append(static_cast<char>(v));
+    return result;
+}
+
+QString quoted(const QString& text) {
+    return '"' + text + '"';
+}
+
+// Bare endpoints with chosen names, for port lists that no single device
+// makes: a destination without a source, a source named unlike its
+// destination, a dozen ports at once.
+class Ports {
+public:
+    Ports() { MIDIClientCreate(CFSTR("devicelink test ports"), nullptr, nullptr, &client); }
+    ~Ports() {
+        clear();
+        MIDIClientDispose(client);
+    }
+    MIDIEndpointRef addDestination(const QString& name) {
+        MIDIEndpointRef ref = 0;
+        const QByteArray utf8 = name.toUtf8();
+        CFStringRef cfName =
+            CFStringCreateWithCString(nullptr, utf8.constData(), kCFStringEncodingUTF8);
+        MIDIDestinationCreate(client, cfName, &Ports::ignore, nullptr, &ref);
+        CFRelease(cfName);
+        endpoints.push_back(ref);
+        return ref;
+    }
+    MIDIEndpointRef addSource(const QString& name) {
+        MIDIEndpointRef ref = 0;
+        const QByteArray utf8 = name.toUtf8();
+        CFStringRef cfName =
+            CFStringCreateWithCString(nullptr, utf8.constData(), kCFStringEncodingUTF8);
+        MIDISourceCreate(client, cfName, &ref);
+        CFRelease(cfName);
+        endpoints.push_back(ref);
+        return ref;
+    }
+    void rename(MIDIEndpointRef ref, const QString& name) {
+        const QByteArray utf8 = name.toUtf8();
+        CFStringRef cfName =
+            CFStringCreateWithCString(nullptr, utf8.constData(), kCFStringEncodingUTF8);
+        MIDIObjectSetStringProperty(ref, kMIDIPropertyName, cfName);
+        MIDIObjectSetStringProperty(ref, kMIDIPropertyDisplayName, cfName);
+        CFRelease(cfName);
+    }
+    void remove(MIDIEndpointRef ref) {
+        MIDIEndpointDispose(ref);
+        endpoints.erase(std::remove(endpoints.begin(), endpoints.end(), ref), endpoints.end());
+    }
+    void clear() {
+        for (MIDIEndpointRef ref : endpoints)
+            MIDIEndpointDispose(ref);
+        endpoints.clear();
+    }
+
+private:
+    static void ignore(const MIDIPacketList*, void*, void*) {}
+    MIDIClientRef client = 0;
+    std::vector<MIDIEndpointRef> endpoints;
+};
+
+QStringList menuTexts(QMenu* menu) {
+    QStringList texts;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions)
+        texts << action->text();
+    return texts;
+}
+
+QAction* menuEntry(QMenu* menu, const QString& text) {
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions)
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class TestDeviceLink : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    // Port lists and the menu
+    void menuEntries_data();
+    void menuEntries();
+    void noneEntryDoesNothing();
+    void listTimerComparesKeysOnly();
+    void inputListChangeRebuildsInputsOnly();
+    void inputActionsSitInNoMenu();
+
+    // Pairing
+    void pairedLabel_data();
+    void pairedLabel();
+    void pairingScenarios_data();
+    void pairingScenarios();
+
+    // Connecting and disconnecting
+    void connectRoad();
+    void pickAgainDisconnects();
+    void pickOtherPortSwitches();
+    void outputThatFailsToOpen();
+    void labelNoLongerListed();
+    void markFollowsConnection();
+
+    // Watching the device
+    void unplugNoticedAgainAfterReconnect();
+    void unplugMidDumpRestoresSending();
+
+    // Read-back state
+    void markers_data();
+    void markers();
+    void readRequestClearsStaleMute();
+    void readBackTimesOut();
+    void onlyDumpMessagesKeepReadBackAlive();
+    void acknowledgementsShowNothing();
+    void randomPacketsNeverCrash();
+
+    // Commands
+    void commands_data();
+    void commands();
+    void commandsWithOutputOnly();
+
+private:
+    // Runs one of the window's non-public slots, as its timer would.
+    void invoke(const char* slot) { QVERIFY(QMetaObject::invokeMethod(window, slot)); }
+    QMenu* devicesMenu() const { return window->findChild<QMenu*>("menuMIDI_Out"); }
+    // Picks the menu entry with this text, as the user would.
+    void pick(const QString& label);
+    // Plugs a device in, lists it and connects to it; waits until its answer
+    // to the read request has been applied.
+    void connectTo(FakeDevice& device);
+    // Waits until every packet sent so far has reached its read callback
+    // and every delivered packet has been handled on this thread.
+    void settle();
+
+    TraceRecorder* trace = nullptr;
+    MainWindow* window = nullptr;
+    std::unique_ptr<Ports> ports;
+};
+
+void TestDeviceLink::initTestCase() {
+    trace = new TraceRecorder();
+    window = new MainWindow();
+    // The timers keep running: their slots are part of the behaviour under
+    // test, and each of them is also called directly where a test needs it.
+}
+
+void TestDeviceLink::cleanupTestCase() {
+    delete window;
+    delete trace;
+}
+
+void TestDeviceLink::init() {
+    ports = std::make_unique<Ports>();
+    window->midiOut->disconnect();
+    window->midiIn->disconnect();
+    window->currentOutDevice.clear();
+    window->currentInDevice.clear();
+    window->start_read_flag = false;
+    window->sendEnabled = 1;
+    if (window->readBackTimer)
+        window->readBackTimer->stop();
+    window->deviceCheckTimer->start(1000);
+    window->update_outlist();
+    window->update_inlist();
+    trace->clear();
+}
+
+void TestDeviceLink::cleanup() {
+    window->midiOut->disconnect();
+    window->midiIn->disconnect();
+    ports.reset();
+    QVERIFY(midistandin::waitUntilDrained(5000));
+}
+
+void TestDeviceLink::pick(const QString& label) {
+    QAction* entry = menuEntry(devicesMenu(), label);
+    QVERIFY2(entry, qPrintable("no menu entry " + label));
+    entry->trigger();
+}
+
+void TestDeviceLink::settle() {
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(midistandin::waitUntilDrained(5000));
+        QCoreApplication::processEvents();
+    }
+}
+
+void TestDeviceLink::connectTo(FakeDevice& device) {
+    window->update_outlist();
+    window->update_inlist();
+    pick(device.outputLabel());
+    QVERIFY(window->midiOut->connected);
+    QTRY_VERIFY(!window->start_read_flag);
+    settle();
+}
+
+// ---- Port lists and the menu
+
+void TestDeviceLink::menuEntries_data() {
+    QTest::addColumn<QStringList>("destinations");
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<bool>("enabled");
+
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << QString("Port %1").arg(i);
+    QStringList twelveMenu;
+    for (int i : {0, 1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9})
+        twelveMenu << QString("Port %1 [%1]").arg(i);
+
+    QTest::newRow("two ports") << QStringList{"Port A", "Port B"}
+                               << QStringList{"Port A [0]", "Port B [1]"} << true;
+    QTest::newRow("synthesiser left out") << QStringList{"Microsoft GS Wavetable Synth", "Port A"}
+                                          << QStringList{"Port A [1]"} << true;
+    QTest::newRow("synthesiser name exact only")
+        << QStringList{"Microsoft GS Wavetable Synth "}
+        << QStringList{"Microsoft GS Wavetable Synth  [0]"} << true;
+    QTest::newRow("no destinations") << QStringList{} << QStringList{"none"} << false;
+    QTest::newRow("only the synthesiser")
+        << QStringList{"Microsoft GS Wavetable Synth"} << QStringList{"none"} << false;
+    QTest::newRow("same name twice")
+        << QStringList{"Dev", "Dev"} << QStringList{"Dev [0]", "Dev [1]"} << true;
+    QTest::newRow("twelve in key order") << twelve << twelveMenu << true;
+}
+
+void TestDeviceLink::menuEntries() {
+    QFETCH(QStringList, destinations);
+    QFETCH(QStringList, menu);
+    QFETCH(bool, enabled);
+
+    for (const QString& name : destinations)
+        ports->addDestination(name);
+    window->update_outlist();
+
+    QMenu* devices = devicesMenu();
+    QCOMPARE(menuTexts(devices), menu);
+    const QList<QAction*> actions = devices->actions();
+    for (QAction* action : actions) {
+        QCOMPARE(action->isEnabled(), enabled);
+        QVERIFY(!action->isCheckable());
+        QCOMPARE(action->parent(), window);
+    }
+    // Every port, the synthesiser included, is in the maps under its own index.
+    QCOMPARE(window->outDevices.size(), destinations.size());
+    QCOMPARE(window->outDeviceIndex.size(), destinations.size());
+    for (int i = 0; i < destinations.size(); ++i) {
+        const QString label = QString("%1 [%2]").arg(destinations[i]).arg(i);
+        QCOMPARE(window->outDevices.value(QString::number(i)), label);
+        QCOMPARE(window->outDeviceIndex.value(label, -1), i);
+        QVERIFY(window->outDeviceNames.contains(label));
+    }
+}
+
+void TestDeviceLink::noneEntryDoesNothing() {
+    window->update_outlist();
+    QAction* none = menuEntry(devicesMenu(), "none");
+    QVERIFY(none);
+    QVERIFY(!none->isEnabled());
+    ModalAnswerer answerer; // no box may appear
+    none->trigger();
+    QVERIFY(!window->midiOut->connected);
+    QVERIFY(answerer.records().isEmpty());
+    // Clearing the menu keeps the entry alive as a child of the window.
+    window->update_outlist();
+    QCOMPARE(none->parent(), window);
+}
+
+void TestDeviceLink::listTimerComparesKeysOnly() {
+    const MIDIEndpointRef a = ports->addDestination("Port A");
+    window->update_list();
+    QCOMPARE(menuTexts(devicesMenu()), QStringList{"Port A [0]"});
+
+    // A new name under the same index is no change.
+    ports->rename(a, "Renamed");
+    trace->clear();
+    window->update_list();
+    QCOMPARE(menuTexts(devicesMenu()), QStringList{"Port A [0]"});
+    QCOMPARE(trace->count("MIDI lists updated"), 0);
+
+    // Unplugged and another plugged in at the same index: the same keys.
+    ports->remove(a);
+    ports->addDestination("Port B");
+    window->update_list();
+    QCOMPARE(menuTexts(devicesMenu()), QStringList{"Port A [0]"});
+
+    // A second port is a change of keys.
+    ports->addDestination("Port C");
+    window->update_list();
+    QCOMPARE(menuTexts(devicesMenu()), (QStringList{"Port B [0]", "Port C [1]"}));
+    QCOMPARE(trace->count("MIDI lists updated"), 1);
+}
+
+void TestDeviceLink::inputListChangeRebuildsInputsOnly() {
+    ports->addDestination("Port A");
+    window->update_list();
+    const QList<QAction*> before = devicesMenu()->actions();
+
+    ports->addSource("Input A");
+    trace->clear();
+    window->update_list();
+    QCOMPARE(devicesMenu()->actions(), before); // the menu was not rebuilt
+    QCOMPARE(window->inDeviceIndex.value("Input A [0]", -1), 0);
+    QCOMPARE(window->inDevices.value("0"), QString("Input A [0]"));
+    QCOMPARE(trace->count("MIDI lists updated"), 1);
+    QCOMPARE(trace->count("device \"Port A [0]\""), 0);
+}
+
+void TestDeviceLink::inputActionsSitInNoMenu() {
+    ports->addSource("Input A");
+    window->update_inlist();
+    QAction* hidden = nullptr;
+    const QList<QAction*> actions = window->findChildren<QAction*>();
+    for (QAction* action : actions)
+        if (action->text() == "Input A [0]")
+            hidden = action;
+    QVERIFY(hidden);
+    QVERIFY(hidden->associatedObjects().isEmpty());
+    QVERIFY(!menuTexts(devicesMenu()).contains("Input A [0]"));
+}
+
+// ---- Pairing
+
+void TestDeviceLink::pairedLabel_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("input");
+
+    QTest::newRow("device naming its ports") << "X MIDIOUT [1]"
+                                             << "X MIDIIN [0]";
+    QTest::newRow("index 0") << "Port A [0]"
+                             << "Port A [-1]";
+    QTest::newRow("every MIDIOUT") << "A MIDIOUT B MIDIOUT [3]"
+                                   << "A MIDIIN B MIDIIN [2]";
+    QTest::newRow("case kept") << "X midiout [1]"
+                               << "X midiout [0]";
+    QTest::newRow("last brackets") << "Port [5] [7]"
+                                   << "Port [5] [6]";
+    QTest::newRow("no number") << "Port [x]"
+                               << "Port [x]";
+    QTest::newRow("brackets reversed") << "Port ]2["
+                                       << "Port ]2[";
+    QTest::newRow("no brackets") << "Dev MIDIOUT"
+                                 << "Dev MIDIIN";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("largest int") << "P [2147483647]"
+                                 << "P [2147483646]";
+    QTest::newRow("smallest int") << "P [-2147483648]"
+                                  << "P [-2147483649]";
+    QTest::newRow("beyond int") << "P [2147483648]"
+                                << "P [2147483648]";
+    QTest::newRow("far beyond int") << "P [99999999999999999999]"
+                                    << "P [99999999999999999999]";
+    QTest::newRow("empty brackets") << "P []"
+                                    << "P []";
+}
+
+void TestDeviceLink::pairedLabel() {
+    QFETCH(QString, output);
+    QFETCH(QString, input);
+    QCOMPARE(window->getCorrespondingInDevice(output), input);
+}
+
+void TestDeviceLink::pairingScenarios_data() {
+    QTest::addColumn<int>("scenario");
+    QTest::addColumn<QString>("pick");
+    QTest::addColumn<bool>("inputOpened");
+    QTest::addColumn<QString>("pairedLabel");
+    QTest::addColumn<QString>("warning");
+
+    // Destination 0 Dev, source 0 Dev.
+    QTest::newRow("usual device") << 0 << "Dev [0]" << true << "Dev [-1]"
+                                  << "";
+    // Destinations 0 Other, 1 Dev; sources 0 Other, 1 Dev.
+    QTest::newRow("second device") << 1 << "Dev [1]" << true << "Dev [0]"
+                                   << "";
+    // Destinations 0 Other, 1 Dev MIDIOUT; source 0 Dev MIDIIN.
+    QTest::newRow("paired label listed") << 2 << "Dev MIDIOUT [1]" << false << "Dev MIDIIN [0]"
+                                         << "";
+    // Destination 0 Dev and no source at all.
+    QTest::newRow("no sources") << 3 << "Dev [0]" << false << "Dev [-1]"
+                                << "Failed to connect MIDI In device: Dev [-1]";
+}
+
+void TestDeviceLink::pairingScenarios() {
+    QFETCH(int, scenario);
+    QFETCH(QString, pick);
+    QFETCH(bool, inputOpened);
+    QFETCH(QString, pairedLabel);
+    QFETCH(QString, warning);
+
+    std::unique_ptr<FakeDevice> other;
+    std::unique_ptr<FakeDevice> device;
+    switch (scenario) {
+    case 0:
+        device = std::make_unique<FakeDevice>("Dev", "Dev");
+        break;
+    case 1:
+        other = std::make_unique<FakeDevice>("Other", "Other");
+        device = std::make_unique<FakeDevice>("Dev", "Dev");
+        break;
+    case 2:
+        device = std::make_unique<FakeDevice>("Dev MIDIOUT", "Dev MIDIIN");
+        QVERIFY(device->plugAt(1, 0));
+        break;
+    default:
+        ports->addDestination("Dev");
+        break;
+    }
+    window->update_outlist();
+    window->update_inlist();
+
+    ModalAnswerer answerer;
+    if (!warning.isEmpty())
+        answerer.answer(QMessageBox::Ok);
+    trace->clear();
+    this->pick(pick);
+
+    QVERIFY(window->midiOut->connected); // the output stays usable in every case
+    QCOMPARE(window->currentOutDevice, pick);
+    QCOMPARE(window->midiIn->connected, inputOpened);
+    QCOMPARE(trace->contains("inDeviceName " + quoted(pairedLabel)), true);
+    if (inputOpened) {
+        QCOMPARE(window->currentInDevice, pairedLabel);
+        QTRY_VERIFY(!window->start_read_flag);
+        QCOMPARE(device->readRequestCount(), 1);
+    } else {
+        QVERIFY(!window->start_read_flag);
+        QCOMPARE(window->sendEnabled, 1);
+        if (device) {
+            settle();
+            QCOMPARE(device->readRequestCount(), 0);
+            QVERIFY(
+                trace->contains("Corresponding MIDI In device not found: " + quoted(pairedLabel)));
+        }
+    }
+    QCOMPARE(answerer.failures(), QStringList{});
+    if (warning.isEmpty()) {
+        QVERIFY(answerer.records().isEmpty());
+    } else {
+        QCOMPARE(answerer.records().size(), 1);
+        const ModalAnswerer::Record box = answerer.records().first();
+        QCOMPARE(box.title, QString("MIDI Connection Error"));
+        QCOMPARE(box.text, warning);
+        QCOMPARE(box.parent.data(), window);
+        QCOMPARE(box.icon, QMessageBox::Warning);
+    }
+}
+
+// ---- Connecting and disconnecting
+
+void TestDeviceLink::connectRoad() {
+    FakeDevice device("Dev", "Dev");
+    window->update_outlist();
+    window->update_inlist();
+    ModalAnswerer answerer; // no box may appear
+    trace->clear();
+    pick("Dev [0]");
+    QTRY_VERIFY(!window->start_read_flag);
+    settle();
+
+    const int connected = trace->indexOf("Successfully connected MIDI Out device: \"Dev [0]\"");
+    const int paired = trace->indexOf("inDeviceName \"Dev [-1]\"");
+    const int opened =
+        trace->indexOf("Automatically connected corresponding MIDI In device: \"Dev [-1]\"");
+    QVERIFY(connected >= 0);
+    QVERIFY(paired > connected);
+    QVERIFY(opened > paired);
+    QCOMPARE(trace->count("duqujieshula"), 1);
+
+    // Exactly the read request went out, and the dump was applied without
+    // anything sent back.
+    QCOMPARE(device.messages(), QList<QByteArray>{bytes({0xBF, 0x7E, 0x00})});
+    QCOMPARE(window->sendEnabled, 1);
+    QVERIFY(window->deviceCheckTimer->isActive());
+
+    // One entry, the connected one, is checkable and checked.
+    const QList<QAction*> actions = devicesMenu()->actions();
+    QCOMPARE(actions.size(), 1);
+    QVERIFY(actions.first()->isCheckable());
+    QVERIFY(actions.first()->isChecked());
+    QVERIFY(answerer.records().isEmpty());
+}
+
+void TestDeviceLink::pickAgainDisconnects() {
+    FakeDevice device("Dev", "Dev");
+    connectTo(device);
+    device.clearReceived();
+
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Ok);
+    trace->clear();
+    pick("Dev [0]");
+
+    QVERIFY(!window->midiOut->connected);
+    QVERIFY(trace->contains("Disconnected MIDI Out device: \"Dev [0]\""));
+    QCOMPARE(answerer.failures(), QStringList{});
+    QCOMPARE(answerer.records().size(), 1);
+    const ModalAnswerer::Record box = answerer.records().first();
+    QCOMPARE(box.title, QString("MIDI Disconnected"));
+    QCOMPARE(box.text, QString("The MIDI connection has been disconnected."));
+    QVERIFY(!box.hadParent);
+    QCOMPARE(box.icon, QMessageBox::Information);
+
+    QAction* entry = menuEntry(devicesMenu(), "Dev [0]");
+    QVERIFY(entry->isCheckable());
+    QVERIFY(!entry->isChecked());
+    // The usual device's paired label is no input label: the input stays open.
+    QVERIFY(window->midiIn->connected);
+    QCOMPARE(window->currentOutDevice, QString("Dev [0]"));
+    settle();
+    QVERIFY(device.messages().isEmpty());
+
+    // Picking it once more connects again and reads the configuration.
+    pick("Dev [0]");
+    QVERIFY(window->midiOut->connected);
+    QTRY_COMPARE(device.readRequestCount(), 2);
+}
+
+void TestDeviceLink::pickOtherPortSwitches() {
+    FakeDevice first("First", "First");
+    FakeDevice second("Second", "Second");
+    connectTo(first);
+
+    ModalAnswerer answerer; // no box may appear
+    pick("Second [1]");
+    QVERIFY(window->midiOut->connected);
+    QCOMPARE(window->currentOutDevice, QString("Second [1]"));
+    QCOMPARE(window->outPortIndex, 1);
+    QCOMPARE(window->currentInDevice, QString("Second [0]"));
+    QTRY_VERIFY(!window->start_read_flag);
+    QCOMPARE(second.readRequestCount(), 1);
+    QCOMPARE(first.readRequestCount(), 1);
+
+    QAction* firstEntry = menuEntry(devicesMenu(), "First [0]");
+    QAction* secondEntry = menuEntry(devicesMenu(), "Second [1]");
+    QVERIFY(!firstEntry->isCheckable());
+    QVERIFY(secondEntry->isCheckable());
+    QVERIFY(secondEntry->isChecked());
+    QVERIFY(answerer.records().isEmpty());
+}
+
+void TestDeviceLink::outputThatFailsToOpen() {
+    const MIDIEndpointRef dev = ports->addDestination("Dev");
+    window->update_outlist();
+    ports->remove(dev); // gone before the menu was rebuilt
+
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Ok);
+    pick("Dev [0]");
+    QVERIFY(!window->midiOut->connected);
+    QVERIFY(window->currentOutDevice.isEmpty());
+    QCOMPARE(answerer.failures(), QStringList{});
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().first().title, QString("MIDI Connection Error"));
+    QCOMPARE(answerer.records().first().text,
+             QString("Failed to connect MIDI Out device: Dev [0]"));
+    QCOMPARE(answerer.records().first().parent.data(), window);
+}
+
+void TestDeviceLink::labelNoLongerListed() {
+    ModalAnswerer answerer; // no box may appear
+    window->handleMidiOutDevice("Gone [3]");
+    QVERIFY(!window->midiOut->connected);
+    QVERIFY(trace->contains("MIDI Out device not found: \"Gone [3]\""));
+    QVERIFY(answerer.records().isEmpty());
+}
+
+void TestDeviceLink::markFollowsConnection() {
+    FakeDevice device("Dev", "Dev");
+    connectTo(device);
+    QAction* entry = menuEntry(devicesMenu(), "Dev [0]");
+    invoke("checkActionState11");
+    QVERIFY(entry->isChecked());
+    window->midiOut->disconnect();
+    invoke("checkActionState11");
+    QVERIFY(entry->isCheckable());
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!window->shouldActionBeChecked(entry));
+
+    // A rebuilt menu's entry is plain until the next connect marks it.
+    window->midiOut->connect(0);
+    window->update_outlist();
+    QAction* rebuilt = menuEntry(devicesMenu(), "Dev [0]");
+    QVERIFY(rebuilt != entry);
+    invoke("checkActionState11");
+    QVERIFY(!rebuilt->isCheckable());
+    QVERIFY(!rebuilt->isChecked());
+}
+
+// ---- Watching the device
+
+void TestDeviceLink::unplugNoticedAgainAfterReconnect() {
+    FakeDevice device("Dev", "Dev");
+    ModalAnswerer answerer; // no box may appear
+    for (int round = 0; round < 2; ++round) {
+        connectTo(device);
+        QVERIFY(window->deviceCheckTimer->isActive());
+        invoke("checkDevices"); // still there: nothing happens
+        QVERIFY(window->midiOut->connected);
+
+        device.unplug();
+        invoke("checkDevices");
+        QVERIFY(!window->midiOut->connected);
+        QVERIFY(!window->midiIn->connected);
+        QVERIFY(window->currentOutDevice.isEmpty());
+        QVERIFY(!window->deviceCheckTimer->isActive());
+        QVERIFY(trace->contains("MIDI Out device disconnected."));
+        QVERIFY(trace->contains("All devices disconnected, stopping device check timer."));
+        invoke("checkActionState11");
+        QAction* entry = menuEntry(devicesMenu(), "Dev [0]");
+        QVERIFY(entry && !entry->isChecked());
+
+        trace->clear();
+        QVERIFY(device.plug());
+    }
+    QVERIFY(answerer.records().isEmpty());
+}
+
+void TestDeviceLink::unplugMidDumpRestoresSending() {
+    FakeDevice device("Dev", "Dev");
+    connectTo(device);
+    QVERIFY(device.sendPacket(bytes({0xBF, 0x7E, 0x00}))); // a dump begins ...
+    QTRY_COMPARE(window->sendEnabled, 0);
+    device.unplug(); // ... and never ends
+    invoke("checkDevices");
+    QVERIFY(!window->start_read_flag);
+    QCOMPARE(window->sendEnabled, 1);
+    QVERIFY(!window->readBackTimer->isActive());
+}
+
+// ---- Read-back state
+
+void TestDeviceLink::markers_data() {
+    QTest::addColumn<QList<QByteArray>>("packets");
+    QTest::addColumn<bool>("reading");
+    QTest::addColumn<int>("sendEnabled");
+    QTest::addColumn<int>("ends");
+
+    QTest::newRow("begin and end in one packet")
+        << QList<QByteArray>{bytes({0xBF, 0x7E, 0x00, 0xBF, 0x01, 0x40, 0xBF, 0x7E, 0x01})} << false
+        << 1 << 1;
+    QTest::newRow("begin and end apart")
+        << QList<QByteArray>{bytes({0xBF, 0x7E, 0x00}), bytes({0xBF, 0x01, 0x40}),
+                             bytes({0xBF, 0x7E, 0x01})}
+        << false << 1 << 1;
+    QTest::newRow("begin only") << QList<QByteArray>{bytes({0xBF, 0x7E, 0x00})} << true << 0 << 0;
+    QTest::newRow("lone byte after the begin")
+        << QList<QByteArray>{bytes({0xBF, 0x7E, 0x00, 0xBF})} << true << 0 << 0;
+    QTest::newRow("end split off is no end")
+        << QList<QByteArray>{bytes({0xBF, 0x7E, 0x00, 0xBF, 0x7E}), bytes({0x01})} << true << 0
+        << 0;
+    QTest::newRow("any end value")
+        << QList<QByteArray>{bytes({0xBF, 0x7E, 0x00, 0xBF, 0x7E, 0x55})} << false << 1 << 1;
+    QTest::newRow("marker on channel 14 is none")
+        << QList<QByteArray>{bytes({0xBE, 0x7E, 0x00})} << false << 1 << 0;
+    QTest::newRow("empty packet") << QList<QByteArray>{QByteArray()} << false << 1 << 0;
+}
+
+void TestDeviceLink::markers() {
+    QFETCH(QList<QByteArray>, packets);
+    QFETCH(bool, reading);
+    QFETCH(int, sendEnabled);
+    QFETCH(int, ends);
+
+    for (const QByteArray& packet : packets)
+        window->onMidiMessageReceived(packet);
+    QCOMPARE(window->start_read_flag, reading);
+    QCOMPARE(window->sendEnabled, sendEnabled);
+    QCOMPARE(trace->count("duqujieshula"), ends);
+}
+
+void TestDeviceLink::readRequestClearsStaleMute() {
+    FakeDevice device("Dev", "Dev");
+    connectTo(device);
+    device.setAnswering(false);
+    window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00})); // a dump that never ends
+    QCOMPARE(window->sendEnabled, 0);
+    device.clearReceived();
+
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Yes);
+    QVERIFY(QMetaObject::invokeMethod(window, "on_pushButton_read_clicked"));
+    settle();
+    QCOMPARE(device.messages(), QList<QByteArray>{bytes({0xBF, 0x7E, 0x00})});
+    QVERIFY(window->start_read_flag);
+    QCOMPARE(window->sendEnabled, 1);
+}
+
+void TestDeviceLink::readBackTimesOut() {
+    window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}));
+    QVERIFY(window->readBackTimer);
+    QVERIFY(window->readBackTimer->isActive());
+    QVERIFY(window->readBackTimer->isSingleShot());
+    QCOMPARE(window->readBackTimer->interval(), MainWindow::kReadBackTimeoutMs);
+    QCOMPARE(MainWindow::kReadBackTimeoutMs, 3000);
+
+    trace->clear();
+    window->readBackTimedOut();
+    QVERIFY(!window->start_read_flag);
+    QCOMPARE(window->sendEnabled, 1);
+    QCOMPARE(trace->lines().size(), 1);
+
+    // Nothing to recover from: no further line.
+    window->readBackTimedOut();
+    QCOMPARE(trace->lines().size(), 1);
+
+    // A request that the device never answers recovers the same way.
+    FakeDevice device("Dev", "Dev");
+    connectTo(device);
+    device.setAnswering(false);
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Yes);
+    QVERIFY(QMetaObject::invokeMethod(window, "on_pushButton_read_6_clicked"));
+    QVERIFY(window->start_read_flag);
+    QVERIFY(window->readBackTimer->isActive());
+    window->readBackTimedOut();
+    QVERIFY(!window->start_read_flag);
+}
+
+void TestDeviceLink::onlyDumpMessagesKeepReadBackAlive() {
+    window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}));
+    window->readBackTimer->stop();
+    // Clock and other traffic do not count ...
+    window->onMidiMessageReceived(bytes({0xF8, 0xF8, 0xF8, 0xFE, 0x90, 0x40}));
+    QVERIFY(!window->readBackTimer->isActive());
+    // ... a dump message does.
+    window->onMidiMessageReceived(bytes({0xBE, 0x05, 0x01}));
+    QVERIFY(window->readBackTimer->isActive());
+    // The end marker ends the wait.
+    window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x01}));
+    QVERIFY(!window->readBackTimer->isActive());
+}
+
+void TestDeviceLink::acknowledgementsShowNothing() {
+    ModalAnswerer answerer; // no box may appear
+    window->onMidiMessageReceived(bytes({0xBF, 0x7D, 0x01, 0xBF, 0x7F, 0x01}));
+    QCoreApplication::processEvents();
+    QVERIFY(answerer.records().isEmpty());
+    QVERIFY(!window->start_read_flag);
+    QCOMPARE(window->sendEnabled, 1);
+}
+
+void TestDeviceLink::randomPacketsNeverCrash() {
+    FakeDevice device("Dev", "Dev");
+    connectTo(device);
+    QRandomGenerator random(20261218);
+    const QByteArray markers[] = {bytes({0xBF, 0x7E, 0x00}), bytes({0xBF, 0x7E, 0x01})};
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray packet;
+        const int length = random.bounded(40);
+        for (int b = 0; b < length; ++b)
+            packet.append(static_cast<char>(random.bounded(256)));
+        if (random.bounded(4) == 0)
+            packet.insert(random.bounded(packet.size() + 1), markers[random.bounded(2)]);
+        if (i % 3 == 0)
+            QVERIFY(device.sendPacket(packet)); // through the ports, too
+        else
+            window->onMidiMessageReceived(packet);
+    }
+    settle();
+
+    // A normal read-back works afterwards.
+    device.clearReceived();
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Yes);
+    trace->clear();
+    QVERIFY(QMetaObject::invokeMethod(window, "on_pushButton_read_clicked"));
+    QTRY_VERIFY(!window->start_read_flag);
+    settle();
+    QCOMPARE(window->sendEnabled, 1);
+    QCOMPARE(device.messages(), QList<QByteArray>{bytes({0xBF, 0x7E, 0x00})});
+    QCOMPARE(trace->count("duqujieshula"), 1);
+}
+
+// ---- Commands
+
+void TestDeviceLink::commands_data() {
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<QByteArray>("sent");
+
+    const QByteArray none;
+    const QByteArray read = bytes({0xBF, 126, 0});
+    const QByteArray store = bytes({0xBF, 125, 0});
+    const QByteArray reset = bytes({0xBF, 127, 0});
+    const QString readTitle = "Read Configuration";
+    const QString readText = "Do you want to read the configuration?";
+    const QString setTitle = "Save Configuration";
+    const QString setText = "Do you want to save the configuration?";
+    const QString resetTitle = "Factory Reset";
+    const QString resetText = "Reset to factory settings?";
+
+    for (const char* slot : {"on_pushButton_read_6_clicked", "on_pushButton_read_clicked"}) {
+        const QString s = slot;
+        QTest::addRow("%s connected yes", slot)
+            << s << true << true << readTitle << readText << false << read;
+        QTest::addRow("%s connected no", slot)
+            << s << true << false << readTitle << readText << false << none;
+        QTest::addRow("%s unconnected yes", slot)
+            << s << false << true << readTitle << readText << true << none;
+        QTest::addRow("%s unconnected no", slot)
+            << s << false << false << readTitle << readText << false << none;
+    }
+    for (const char* slot : {"on_pushButton_set_6_clicked", "on_pushButton_set_clicked"}) {
+        const QString s = slot;
+        QTest::addRow("%s connected yes", slot)
+            << s << true << true << setTitle << setText << false << store;
+        QTest::addRow("%s connected no", slot)
+            << s << true << false << setTitle << setText << false << none;
+        QTest::addRow("%s unconnected yes", slot)
+            << s << false << true << setTitle << setText << true << none;
+        QTest::addRow("%s unconnected no", slot)
+            << s << false << false << setTitle << setText << false << none;
+    }
+    const QString factory = "on_actionFactory_triggered";
+    QTest::newRow("factory connected yes")
+        << factory << true << true << resetTitle << resetText << false << reset;
+    QTest::newRow("factory connected no")
+        << factory << true << false << resetTitle << resetText << false << none;
+    QTest::newRow("factory unconnected yes")
+        << factory << false << true << resetTitle << resetText << false << none;
+    QTest::newRow("factory unconnected no")
+        << factory << false << false << resetTitle << resetText << false << none;
+}
+
+void TestDeviceLink::commands() {
+    QFETCH(QString, slot);
+    QFETCH(bool, connected);
+    QFETCH(bool, yes);
+    QFETCH(QString, title);
+    QFETCH(QString, question);
+    QFETCH(bool, warning);
+    QFETCH(QByteArray, sent);
+
+    FakeDevice device("Dev", "Dev");
+    if (connected)
+        connectTo(device);
+    device.setAnswering(false);
+    device.clearReceived();
+
+    ModalAnswerer answerer;
+    answerer.answer(yes ? QMessageBox::Yes : QMessageBox::No);
+    if (warning)
+        answerer.answer(QMessageBox::Ok);
+    trace->clear();
+    QVERIFY(QMetaObject::invokeMethod(window, slot.toLatin1().constData()));
+    settle();
+
+    QCOMPARE(answerer.failures(), QStringList{});
+    const QList<ModalAnswerer::Record> boxes = answerer.records();
+    QCOMPARE(boxes.size(), warning ? 2 : 1);
+    QCOMPARE(boxes[0].title, title);
+    QCOMPARE(boxes[0].text, question);
+    QCOMPARE(boxes[0].icon, QMessageBox::Question);
+    QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(boxes[0].parent.data(), window);
+    if (warning) {
+        QCOMPARE(boxes[1].title, QString("Connection Error"));
+        QCOMPARE(boxes[1].text, QString("No MIDI device is currently connected."));
+        QCOMPARE(boxes[1].icon, QMessageBox::Warning);
+        QCOMPARE(boxes[1].parent.data(), window);
+    }
+    QCOMPARE(device.messages(), sent.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{sent});
+    // Only an answered Read marks a read-back as running.
+    QCOMPARE(window->start_read_flag, sent == bytes({0xBF, 126, 0}));
+    if (sent == bytes({0xBF, 125, 0}))
+        QVERIFY(trace->contains("::::::::::::"));
+}
+
+void TestDeviceLink::commandsWithOutputOnly() {
+    // The pairing opens no input: its label is one of the inputs.
+    FakeDevice device("Dev MIDIOUT", "Dev MIDIIN");
+    QVERIFY(device.plugAt(1, 0));
+    window->update_outlist();
+    window->update_inlist();
+    pick("Dev MIDIOUT [1]");
+    QVERIFY(window->midiOut->connected);
+    QVERIFY(!window->midiIn->connected);
+
+    for (const char* slot : {"on_pushButton_read_clicked", "on_pushButton_set_6_clicked"}) {
+        ModalAnswerer answerer;
+        answerer.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+        QVERIFY(QMetaObject::invokeMethod(window, slot));
+        QCOMPARE(answerer.failures(), QStringList{});
+        QCOMPARE(answerer.records().size(), 2);
+        QCOMPARE(answerer.records()[1].title, QString("Connection Error"));
+    }
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Yes);
+    QVERIFY(QMetaObject::invokeMethod(window, "on_actionFactory_triggered"));
+    settle();
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(device.messages(), QList<QByteArray>{bytes({0xBF, 127, 0})});
+}
+
+QTEST_MAIN(TestDeviceLink)
+#include "tst_devicelink.moc"
