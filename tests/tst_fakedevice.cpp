@@ -5,6 +5,7 @@
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
+#include "support/tracerecorder.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -24,20 +25,18 @@ QByteArray bytes(std::initializer_list<int> values) {
 class Panel : public QObject {
 public:
     explicit Panel(const FakeDevice& device) {
-        quiet = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         QObject::connect(&in, &QMidiIn::midiMessageReceived, this,
                          [this](const QByteArray& m) { received << m; });
         out.connect(device.destinationIndex());
         in.connect(device.sourceIndex());
     }
-    ~Panel() override { qInstallMessageHandler(quiet); }
     void send(const QByteArray& message) { out.sendMidiMessage("sysex", message); }
     QByteArray all() const { return received.join(); }
 
+    TraceRecorder quiet; // the port classes' traces stay out of the log
     QMidiOut out;
     QMidiIn in;
     QList<QByteArray> received;
-    QtMessageHandler quiet;
 };
 
 // The dump the device sends for these parameters, built from the protocol:

@@ -5,9 +5,8 @@
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
+#include "support/tracerecorder.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTest>
 #include <QThread>
 
@@ -21,36 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Captures the debug lines of one test and keeps them out of the log.
-class Traces {
-public:
-    Traces() {
-        current = this;
-        previous = qInstallMessageHandler(&Traces::handler);
-    }
-    ~Traces() {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList lines() const {
-        QMutexLocker locker(&mutex);
-        return captured;
-    }
-    bool has(const QString& line) const { return lines().contains(line); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (Traces* traces = current) {
-            QMutexLocker locker(&traces->mutex);
-            traces->captured << message;
-        }
-    }
-    static inline std::atomic<Traces*> current{nullptr};
-    QtMessageHandler previous = nullptr;
-    mutable QMutex mutex;
-    QStringList captured;
-};
 
 // Receives midiMessageReceived on the GUI thread (queued: the receiver lives
 // here, the signal comes from the receive thread).
@@ -140,16 +109,17 @@ void TestPorts::connectOutOfRange() {
     const int n =
         static_cast<int>(input ? MIDIGetNumberOfSources() : MIDIGetNumberOfDestinations());
     const int index = negative ? -1 : n;
-    Traces traces;
+    TraceRecorder traces;
     QMidiOut out;
     QMidiIn in;
     const bool ok = input ? in.connect(index) : out.connect(index);
     QVERIFY(!ok);
     QVERIFY(!out.connected && !in.connected);
     QVERIFY(!out.handles && !in.handles);
-    QVERIFY2(traces.has(trace), qPrintable(traces.lines().join('\n')));
+    QVERIFY2(traces.contains(trace), qPrintable(traces.lines().join('\n')));
     if (!input) // the client and the port were made before the range test
-        QVERIFY(traces.has(QStringLiteral("Number of MIDI destinations available: %1").arg(n)));
+        QVERIFY(
+            traces.contains(QStringLiteral("Number of MIDI destinations available: %1").arg(n)));
     QVERIFY(noPortObjectsLeft());
 }
 
@@ -183,7 +153,7 @@ void TestPorts::connectWhileOpen() {
         QVERIFY(out.connect(second.destinationIndex()));
         QVERIFY(out.connected);
         QCOMPARE(midistandin::livePortNames(), std::vector<std::string>{"QMidi Output Port"});
-        Traces traces;
+        TraceRecorder traces;
         out.sendMidiMessage("sysex", cc);
         QVERIFY(second.waitForMessages(1));
         QVERIFY(midistandin::waitUntilDrained(10000));
@@ -197,13 +167,13 @@ void TestPorts::failedConnectWhileOpenLeavesClosed() {
     FakeDevice device;
     QMidiOut out;
     QVERIFY(out.connect(device.destinationIndex()));
-    Traces traces;
+    TraceRecorder traces;
     QVERIFY(!out.connect(static_cast<int>(MIDIGetNumberOfDestinations())));
     QVERIFY(!out.connected);
     QVERIFY(!out.handles);
     QVERIFY(noPortObjectsLeft());
     out.sendMidiMessage("sysex", bytes({0xBF, 0x01, 0x40}));
-    QVERIFY(traces.has("no connect"));
+    QVERIFY(traces.contains("no connect"));
 }
 
 void TestPorts::injectedCreateFailure_data() {
@@ -232,15 +202,15 @@ void TestPorts::injectedCreateFailure() {
     QMidiOut out;
     QMidiIn in;
     Receiver receiver(&in);
-    Traces traces;
+    TraceRecorder traces;
     midistandin::failNextCall(static_cast<midistandin::Call>(call), -4242);
     const bool ok =
         input ? in.connect(device.sourceIndex()) : out.connect(device.destinationIndex());
     QVERIFY(!ok);
     QVERIFY(!out.connected && !in.connected);
     QVERIFY(!out.handles && !in.handles);
-    QVERIFY2(traces.has(trace), qPrintable(traces.lines().join('\n')));
-    QVERIFY(!traces.has("MIDI input device connected successfully."));
+    QVERIFY2(traces.contains(trace), qPrintable(traces.lines().join('\n')));
+    QVERIFY(!traces.contains("MIDI input device connected successfully."));
     QVERIFY(noPortObjectsLeft());
     // The failure was used up: the next connect works.
     QVERIFY(input ? in.connect(device.sourceIndex()) : out.connect(device.destinationIndex()));
@@ -250,18 +220,18 @@ void TestPorts::disconnectFailuresAreTracedAndClose() {
     FakeDevice device;
     QMidiIn in;
     {
-        Traces traces;
+        TraceRecorder traces;
         in.disconnect(); // closed: nothing at all
         QVERIFY(traces.lines().isEmpty());
     }
     QVERIFY(in.connect(device.sourceIndex()));
-    Traces traces;
+    TraceRecorder traces;
     midistandin::failNextCall(midistandin::Call::PortDisconnectSource, -7);
     in.disconnect();
     QVERIFY(!in.connected);
     QVERIFY(!in.handles);
     // The literal ends with a blank and the stream adds its own.
-    QVERIFY2(traces.has("Error disconnecting MIDI port source:  -7"),
+    QVERIFY2(traces.contains("Error disconnecting MIDI port source:  -7"),
              qPrintable(traces.lines().join('\n')));
     QVERIFY(noPortObjectsLeft());
 }
@@ -333,19 +303,19 @@ void TestPorts::sysexFitsOnePacketOnly() {
     QByteArray data(size, '\0');
     for (int i = 0; i < size; ++i)
         data[i] = static_cast<char>(i & 0x7F);
-    Traces traces;
+    TraceRecorder traces;
     out.sendSysEx(data);
     QVERIFY(midistandin::waitUntilDrained(10000));
     const auto packets = device.packets();
     if (sent) {
         QCOMPARE(packets.size(), 1);
         QCOMPARE(packets[0].bytes, data);
-        QVERIFY(traces.has(QStringLiteral("Length: %1").arg(size)));
-        QVERIFY(traces.has("SysEx message sent successfully."));
+        QVERIFY(traces.contains(QStringLiteral("Length: %1").arg(size)));
+        QVERIFY(traces.contains("SysEx message sent successfully."));
     } else {
         QVERIFY(packets.isEmpty());
-        QVERIFY(traces.has("Failed to add packet to MIDIPacketList"));
-        QVERIFY(!traces.has("MIDIPacketList content:"));
+        QVERIFY(traces.contains("Failed to add packet to MIDIPacketList"));
+        QVERIFY(!traces.contains("MIDIPacketList content:"));
     }
 }
 
@@ -402,7 +372,7 @@ void TestPorts::sendTraces() {
     QMidiOut out;
     if (open)
         QVERIFY(out.connect(device.destinationIndex()));
-    Traces traces;
+    TraceRecorder traces;
     out.sendMidiMessage(kind, payload);
     QVERIFY(midistandin::waitUntilDrained(10000));
     const QStringList lines = traces.lines();
@@ -414,6 +384,10 @@ void TestPorts::sendTraces() {
         QVERIFY2(at >= 0, qPrintable(line + " missing in:\n" + lines.join('\n')));
         from = at + 1;
     }
+    for (const TraceRecorder::Entry& entry : traces.entries()) {
+        QCOMPARE(entry.type, QtDebugMsg);
+        QCOMPARE(entry.category, QStringLiteral("default"));
+    }
     QCOMPARE(device.packetCount(), packets);
     if (packets)
         QCOMPARE(device.packets().first().bytes, payload);
@@ -424,7 +398,7 @@ void TestPorts::sendToVanishedDestination() {
     QMidiOut out;
     QVERIFY(out.connect(device.destinationIndex()));
     device.unplug();
-    Traces traces;
+    TraceRecorder traces;
     out.sendSysEx(bytes({0xBF, 0x01, 0x40}));
     QVERIFY(out.connected); // the port object does not watch its destination
     QVERIFY(std::any_of(traces.lines().cbegin(), traces.lines().cend(), [](const QString& l) {
