@@ -7,7 +7,7 @@
 #include <atomic>
 #include <string>
 
-struct __CFString {
+struct CFStringStandIn {
     std::atomic<long> refs{1};
     bool constant = false; // never freed; retain and release do nothing
     std::string utf8;

@@ -56,7 +56,7 @@ bool scanUtf8(const std::string& s, CFIndex* utf16Units) {
 namespace midistandin {
 
 CFStringRef newString(const std::string& utf8) {
-    auto* s = new __CFString;
+    auto* s = new CFStringStandIn;
     s->utf8 = utf8;
     return s;
 }
@@ -73,12 +73,12 @@ CFStringRef CFStringMakeConstantStandIn(const char* utf8) {
     // Interned for the whole process; the table is never destroyed, so the
     // constants stay valid during static destruction too.
     static std::mutex* mutex = new std::mutex;
-    static auto* table = new std::map<std::string, __CFString*>;
+    static auto* table = new std::map<std::string, CFStringStandIn*>;
     std::lock_guard<std::mutex> lock(*mutex);
     auto it = table->find(utf8);
     if (it != table->end())
         return it->second;
-    auto* s = new __CFString;
+    auto* s = new CFStringStandIn;
     s->constant = true;
     s->utf8 = utf8;
     table->emplace(s->utf8, s);
@@ -124,7 +124,7 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
 }
 
 void CFRelease(CFTypeRef cf) {
-    auto* s = static_cast<__CFString*>(const_cast<void*>(cf));
+    auto* s = static_cast<CFStringStandIn*>(const_cast<void*>(cf));
     if (!s || s->constant)
         return;
     if (s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)

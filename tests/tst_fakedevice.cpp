@@ -123,7 +123,7 @@ void TestFakeDevice::answersReadWithDump() {
     Panel panel(device);
     panel.send(bytes({0xBF, 0x7E, 0x00}));
     QByteArray expected = expectedDump(9, 7);
-    expected.insert(junkAt * 3, junk);
+    expected.insert(qsizetype(junkAt) * 3, junk);
     QTRY_COMPARE_WITH_TIMEOUT(panel.all().size(), expected.size(), 10000);
     QCOMPARE(panel.all(), expected);
     QCOMPARE(panel.received.size(), packets);

@@ -24,8 +24,8 @@ typedef long CFIndex;
 typedef double CFTimeInterval;
 typedef UInt32 CFStringEncoding;
 typedef const void* CFTypeRef;
-typedef const struct __CFString* CFStringRef;
-typedef const struct __CFAllocator* CFAllocatorRef;
+typedef const struct CFStringStandIn* CFStringRef;
+typedef const struct CFAllocatorStandIn* CFAllocatorRef;
 typedef CFStringRef CFRunLoopMode;
 
 enum { noErr = 0, paramErr = -50 };
