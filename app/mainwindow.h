@@ -82,6 +82,17 @@ public:
 
     // ---- presets/
     void initPresetComboBox();
+    QString getIniFilePath() const;
+    QString findGroupNameForPresetName(class QSettings& settings, const QString& presetName);
+    void loadPreset(const QString& presetName, const QString& kind);
+    // Save and Add report whether the preset file was written.
+    bool savePreset(const QString& presetName, const QString& kind);
+    bool savePreset_new(const QString& presetName, const QString& kind);
+    void savePresetWithName(const QString& kind, QComboBox* box);
+    void saveSettingsAs();
+    // Counts preset loads; a load stops once a newer one (started inside its
+    // sends) has begun, so the newer preset wins completely.
+    int presetLoadGeneration = 0;
 
     // ---- app/: About dialog, user manuals, Exit
 

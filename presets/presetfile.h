@@ -1,0 +1,86 @@
+#pragma once
+
+#include "presets/presetkeys.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSettings;
+
+// The preset file: "Preset_config/Preset.ini" in the application's folder.
+// These helpers work on a QSettings object that the caller opened on it in
+// QSettings::IniFormat; none of them keeps state between operations.
+
+QString presetFolderPath();
+QString presetFilePath();
+
+// Tests only: puts the application's folder elsewhere for the preset file
+// (an empty text restores the application's folder). The program never calls it.
+void setPresetBaseFolderForTesting(const QString& folder);
+
+// The first group, in childGroups() order, whose "Name" is exactly name,
+// whatever its prefix; empty when there is none.
+QString firstPresetGroupWithName(QSettings& settings, const QString& name);
+
+// Every group of the given kind whose "Name" is exactly name, in childGroups() order.
+QStringList presetGroupsWithName(QSettings& settings, const QString& name, PresetGroupKind kind);
+
+// Where a lookup by name looks: a list load and Delete search the input's
+// own groups, then the hidden ones; Default the hidden ones first. Neither
+// ever finds a group of the other input.
+enum class PresetLookup { OwnKindFirst, HiddenFirst };
+QString findPresetGroup(QSettings& settings, const QString& name, PresetInput input,
+                        PresetLookup order);
+
+// The display names of the input's list, without "Current_Preset": one per
+// distinct name (the group met first keeps it), ordered by group number;
+// groups of equal number keep their string order.
+QStringList presetListNames(QSettings& settings, PresetInput input);
+
+// A group number above every existing group number of the input.
+int nextPresetGroupNumber(QSettings& settings, PresetInput input);
+
+// The values of one input's keys read from group, in key-table order, each
+// with its fallback when missing: integer 0, boolean false, type "Default".
+QList<QVariant> readPresetValues(QSettings& settings, const QString& group, PresetInput input);
+
+using PresetValues = QList<QPair<QString, QVariant>>;
+
+// The new-preset values of every key of the input, in key-table order.
+PresetValues newPresetValues(PresetInput input);
+
+// Writes "Name" and then the given keys into group (created when missing);
+// keys not given keep their values.
+void writePresetGroup(QSettings& settings, const QString& group, const QString& name,
+                      const PresetValues& values);
+
+// Writes pending changes to disk and tells whether that worked. A file with a
+// bad line leaves a format error that stays set, so only the access error
+// counts as a failed write.
+bool syncPresetFile(QSettings& settings);
+
+// Changes the preset file through a private copy: the changes are made with
+// QSettings on the copy, and commit() puts the copy's bytes in the file's
+// place in one step. When any step fails the preset file stays as it was, and
+// so does Qt's per-path settings cache, which would otherwise keep the failed
+// changes and show them to the next reader as if they had been written.
+class PresetFileWriter {
+public:
+    explicit PresetFileWriter(const QString& path);
+    ~PresetFileWriter();
+    PresetFileWriter(const PresetFileWriter&) = delete;
+    PresetFileWriter& operator=(const PresetFileWriter&) = delete;
+
+    // False when the preset file exists but cannot be read; commit() then fails.
+    bool isOpen() const { return settings_ != nullptr; }
+    QSettings& settings() { return *settings_; }
+    bool commit();
+
+private:
+    QString path_;
+    QString copyPath_;
+    QSettings* settings_ = nullptr;
+};
