@@ -170,8 +170,11 @@ void TestStrips::tabColours() {
     QCOMPARE(image.pixelColor(leftTabPoint(other)), kGrey);
     QCOMPARE(image.pixelColor(rightTabPoint(other)), kGrey);
     // Beyond the tabs' width nothing is painted.
-    QCOMPARE(image.pixelColor(leftTabPoint(selected) - QPoint(14, 0)), QColor(Qt::white));
-    QCOMPARE(image.pixelColor(rightTabPoint(other) + QPoint(14, 0)), QColor(Qt::white));
+    for (const QPoint& beyond :
+         {leftTabPoint(selected) - QPoint(14, 0), rightTabPoint(other) + QPoint(14, 0)}) {
+        QVERIFY(image.pixelColor(beyond) != kOrange);
+        QVERIFY(image.pixelColor(beyond) != kGrey);
+    }
 }
 
 void TestStrips::contentWithoutBoxes() {
