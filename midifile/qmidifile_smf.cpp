@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -309,6 +310,106 @@ bool isSmpteCode(int code) {
            code == QMidiFile::SMPTE30DROP || code == QMidiFile::SMPTE30;
 }
 
+enum class EventCheck { Writable, Nothing, Refused };
+
+// Whether an event can be written as it is: Nothing for one that carries
+// nothing to write, Refused (with a trace) for one the format cannot hold
+// faithfully.
+EventCheck checkEvent(const QMidiEvent& event) {
+    switch (event.type) {
+    case QMidiEvent::NoteOn:
+    case QMidiEvent::NoteOff:
+    case QMidiEvent::KeyPressure:
+    case QMidiEvent::ChannelPressure:
+    case QMidiEvent::ControlChange:
+    case QMidiEvent::ProgramChange:
+    case QMidiEvent::PitchWheel:
+        return EventCheck::Writable;
+    case QMidiEvent::Meta:
+        if ((event.number & 0x7F) == 0x2F) {
+            qDebug() << "QMidiFile::save: meta type" << event.number
+                     << "would be written as End of Track";
+            return EventCheck::Refused;
+        }
+        if (quint64(event.data.size()) > maxVariableLengthQuantity) {
+            qDebug() << "QMidiFile::save: meta event too long";
+            return EventCheck::Refused;
+        }
+        return EventCheck::Writable;
+    case QMidiEvent::SysEx: {
+        if (event.data.isEmpty())
+            return EventCheck::Nothing;
+        const quint8 status = quint8(event.data.at(0));
+        if (status != 0xF0 && status != 0xF7) {
+            qDebug() << "QMidiFile::save: system-exclusive event without its status byte";
+            return EventCheck::Refused;
+        }
+        if (quint64(event.data.size() - 1) > maxVariableLengthQuantity) {
+            qDebug() << "QMidiFile::save: system-exclusive event too long";
+            return EventCheck::Refused;
+        }
+        return EventCheck::Writable;
+    }
+    default:
+        return EventCheck::Nothing;
+    }
+}
+
+// The event with its full status byte (no running status), after checkEvent
+// found it writable.
+void appendEventBytes(QByteArray& bytes, const QMidiEvent& event) {
+    const char channel = char(event.voice & 0x0F);
+    switch (event.type) {
+    case QMidiEvent::NoteOn:
+        bytes.append(char(0x90 | channel));
+        bytes.append(char(event.note & 0x7F));
+        bytes.append(char(event.velocity & 0x7F));
+        break;
+    case QMidiEvent::NoteOff:
+        bytes.append(char(0x80 | channel));
+        bytes.append(char(event.note & 0x7F));
+        bytes.append(char(event.velocity & 0x7F));
+        break;
+    case QMidiEvent::KeyPressure:
+        bytes.append(char(0xA0 | channel));
+        bytes.append(char(event.note & 0x7F));
+        bytes.append(char(event.amount & 0x7F));
+        break;
+    case QMidiEvent::ChannelPressure:
+        bytes.append(char(0xD0 | channel));
+        bytes.append(char(event.amount & 0x7F));
+        break;
+    case QMidiEvent::ControlChange:
+        bytes.append(char(0xB0 | channel));
+        bytes.append(char(event.number & 0x7F));
+        bytes.append(char(event.value & 0x7F));
+        break;
+    case QMidiEvent::ProgramChange:
+        bytes.append(char(0xC0 | channel));
+        bytes.append(char(event.number & 0x7F));
+        break;
+    case QMidiEvent::PitchWheel:
+        bytes.append(char(0xE0 | channel));
+        bytes.append(char(event.value & 0x7F));
+        bytes.append(char((event.value >> 7) & 0x7F));
+        break;
+    case QMidiEvent::Meta:
+        bytes.append(char(0xFF));
+        bytes.append(char(event.number & 0x7F));
+        appendVariableLengthQuantity(bytes, quint32(event.data.size()));
+        bytes.append(event.data);
+        break;
+    case QMidiEvent::SysEx:
+        // The status byte the reader kept as the first data byte.
+        bytes.append(event.data.at(0));
+        appendVariableLengthQuantity(bytes, quint32(event.data.size() - 1));
+        bytes.append(event.data.constData() + 1, event.data.size() - 1);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 bool QMidiFile::loadFromData(const QByteArray& bytes) {
@@ -386,90 +487,36 @@ bool QMidiFile::saveToData(QByteArray* out) const {
         return false;
     }
 
+    // The events of each track in list order, gathered in one pass (the same
+    // lists as eventsForTrack, without a scan of all events per track).
+    QHash<int, QList<const QMidiEvent*>> eventsOfTrack;
+    for (const QMidiEvent* event : eventList)
+        eventsOfTrack[event->track].append(event);
+
     for (int track : trackList) {
         bytes.append("MTrk", 4);
         const qsizetype lengthAt = bytes.size();
         appendUint32(bytes, 0);
         const qsizetype eventsStart = bytes.size();
+        const QList<const QMidiEvent*> events = eventsOfTrack.value(track);
         qint64 previousTick = 0;
         qint64 lastTick = 0;
-        for (const QMidiEvent* event : eventsForTrack(track)) {
+        for (const QMidiEvent* event : events) {
             if (event->tick < lastTick) {
                 qDebug() << "QMidiFile::save: events of track" << track << "out of tick order";
                 return false;
             }
             lastTick = event->tick;
-            QByteArray body;
-            switch (event->type) {
-            case QMidiEvent::NoteOn:
-            case QMidiEvent::NoteOff:
-            case QMidiEvent::KeyPressure:
-            case QMidiEvent::ControlChange: {
-                static constexpr quint8 statusOf[] = {0x90, 0x80, 0xA0, 0, 0xB0};
-                const int second = event->type == QMidiEvent::KeyPressure     ? event->amount
-                                   : event->type == QMidiEvent::ControlChange ? event->value
-                                                                              : event->velocity;
-                const int first =
-                    event->type == QMidiEvent::ControlChange ? event->number : event->note;
-                body.append(char(statusOf[event->type] | (event->voice & 0x0F)));
-                body.append(char(first & 0x7F));
-                body.append(char(second & 0x7F));
-                break;
-            }
-            case QMidiEvent::ChannelPressure:
-                body.append(char(0xD0 | (event->voice & 0x0F)));
-                body.append(char(event->amount & 0x7F));
-                break;
-            case QMidiEvent::ProgramChange:
-                body.append(char(0xC0 | (event->voice & 0x0F)));
-                body.append(char(event->number & 0x7F));
-                break;
-            case QMidiEvent::PitchWheel:
-                body.append(char(0xE0 | (event->voice & 0x0F)));
-                body.append(char(event->value & 0x7F));
-                body.append(char((event->value >> 7) & 0x7F));
-                break;
-            case QMidiEvent::Meta:
-                if ((event->number & 0x7F) == 0x2F) {
-                    qDebug() << "QMidiFile::save: meta type" << event->number
-                             << "would be written as End of Track";
-                    return false;
-                }
-                if (quint64(event->data.size()) > maxVariableLengthQuantity) {
-                    qDebug() << "QMidiFile::save: meta event too long";
-                    return false;
-                }
-                body.append(char(0xFF));
-                body.append(char(event->number & 0x7F));
-                appendVariableLengthQuantity(body, quint32(event->data.size()));
-                body.append(event->data);
-                break;
-            case QMidiEvent::SysEx: {
-                if (event->data.isEmpty())
-                    break;
-                const quint8 status = quint8(event->data.at(0));
-                if (status != 0xF0 && status != 0xF7) {
-                    qDebug() << "QMidiFile::save: system-exclusive event without its status byte";
-                    return false;
-                }
-                if (quint64(event->data.size() - 1) > maxVariableLengthQuantity) {
-                    qDebug() << "QMidiFile::save: system-exclusive event too long";
-                    return false;
-                }
-                body.append(char(status));
-                appendVariableLengthQuantity(body, quint32(event->data.size() - 1));
-                body.append(event->data.constData() + 1, event->data.size() - 1);
-                break;
-            }
-            default:
-                break;
-            }
-            if (body.isEmpty()) {
-                // Nothing to write; the next delta counts from the previous
-                // event written.
+            switch (checkEvent(*event)) {
+            case EventCheck::Refused:
+                return false;
+            case EventCheck::Nothing:
+                // The next delta counts from the previous event written.
                 qDebug() << "QMidiFile::save: skipping an event without content at tick"
                          << event->tick;
                 continue;
+            case EventCheck::Writable:
+                break;
             }
             const qint64 delta = event->tick - previousTick;
             if (delta > maxVariableLengthQuantity) {
@@ -477,10 +524,12 @@ bool QMidiFile::saveToData(QByteArray* out) const {
                 return false;
             }
             appendVariableLengthQuantity(bytes, quint32(delta));
-            bytes.append(body);
+            appendEventBytes(bytes, *event);
             previousTick = event->tick;
         }
-        const qint64 endDelta = qint64(trackEndTick(track)) - previousTick;
+        // End of Track at the tick of the track's last event (trackEndTick).
+        const qint64 endTick = events.isEmpty() ? 0 : events.last()->tick;
+        const qint64 endDelta = endTick - previousTick;
         if (endDelta < 0 || endDelta > maxVariableLengthQuantity) {
             qDebug() << "QMidiFile::save: end of track" << track << "cannot be written";
             return false;
