@@ -12,8 +12,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "midi/qmidiout.h"
+#include "midifile/midiplayer.h"
 #include "midifile/qmidievent.h"
 #include "midifile/qmidifile.h"
+#include "support/fakedevice.h"
 #include "support/midifixtures.h"
 
 using namespace MidiFixtures;
@@ -126,6 +129,12 @@ private slots:
     void unfaithfulModelsAreRefused_data();
     void unfaithfulModelsAreRefused();
     void saveFailureLeavesTarget();
+
+    // ---- the port's event sender and the player
+    void sendEventSendsOnlySystemExclusive();
+    void playerStepsThroughEvents();
+    void playerClosesPortForEmptyFile();
+    void destroyingPlayerStopsLongWait();
 };
 
 // ---- event record
@@ -814,6 +823,100 @@ void TestMidiFile::saveFailureLeavesTarget() {
     // A folder that does not exist.
     QVERIFY(!file.save(dir.filePath("no/such/folder.mid")));
     QVERIFY(!QFileInfo::exists(dir.filePath("no")));
+}
+
+// ---- the port's event sender and the player
+
+void TestMidiFile::sendEventSendsOnlySystemExclusive() {
+    FakeDevice device;
+    QMidiOut out;
+    QVERIFY(out.connect(device.destinationIndex()));
+    QMidiEvent note;
+    note.setMessage(0x403C90u);
+    out.sendEvent(note);
+    QMidiEvent sysex;
+    sysex.type = QMidiEvent::SysEx;
+    sysex.data = hex("F0 7E 7F 09 01 F7");
+    out.sendEvent(sysex);
+    QVERIFY(device.waitForPackets(1));
+    QTest::qWait(50); // a wrongly sent note would have arrived by now
+    QCOMPARE(device.packetCount(), 1);
+    QCOMPARE(device.packets().first().bytes.toHex(' '), QByteArray("f0 7e 7f 09 01 f7"));
+    out.disconnect();
+}
+
+void TestMidiFile::playerStepsThroughEvents() {
+    FakeDevice device;
+    QMidiOut out;
+    QVERIFY(out.connect(device.destinationIndex()));
+
+    // 480 PPQ at the default 120 bpm: ticks 0, 480 and 960 are 0, 0.5 and
+    // 1.0 s. Meta events cause no wait, the system-exclusive event waits but
+    // is not sent, an event that is no channel message is passed over.
+    QMidiFile file;
+    file.resolution = 480;
+    file.createTrack();
+    file.createMetaEvent(0, 0, 3, "Song");
+    file.createNoteOnEvent(0, 0, 0, 60, 100);
+    file.createControlChangeEvent(0, 480, 1, 7, 100);
+    file.createSysexEvent(0, 720, hex("F0 43 10 F7"));
+    file.createProgramChangeEvent(0, 960, 2, 5);
+    file.createNoteOnEvent(0, 960, 16, 60, 100);
+    file.createMetaEvent(0, 5000000, 6, "late marker"); // meta: not waited for
+
+    QList<qint64> arrivals;
+    QElapsedTimer clock;
+    connect(&device, &FakeDevice::packetReceived, this,
+            [&] { arrivals << clock.nsecsElapsed() / 1000000; });
+    MidiPlayer player(&file, &out);
+    clock.start();
+    player.start();
+    QVERIFY(device.waitForPackets(3, 20000));
+    QVERIFY(player.wait(20000));
+    QCoreApplication::processEvents();
+
+    const QList<FakeDevice::Packet> packets = device.packets();
+    QCOMPARE(packets.size(), 3);
+    QCOMPARE(packets.at(0).bytes.toHex(' '), QByteArray("90 3c 64"));
+    QCOMPARE(packets.at(1).bytes.toHex(' '), QByteArray("b1 07 64"));
+    QCOMPARE(packets.at(2).bytes.toHex(' '), QByteArray("c2 05"));
+    QCOMPARE(arrivals.size(), 3);
+    // Never early; late by at most a generous margin.
+    const qint64 due[] = {0, 500, 1000};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(arrivals.at(i) >= due[i], qPrintable(QString::number(arrivals.at(i))));
+        QVERIFY2(arrivals.at(i) < due[i] + 5000, qPrintable(QString::number(arrivals.at(i))));
+    }
+    QVERIFY(!out.connected);
+}
+
+void TestMidiFile::playerClosesPortForEmptyFile() {
+    FakeDevice device;
+    QMidiOut out;
+    QVERIFY(out.connect(device.destinationIndex()));
+    QMidiFile file;
+    MidiPlayer player(&file, &out);
+    player.start();
+    QVERIFY(player.wait(20000));
+    QVERIFY(!out.connected);
+    QCOMPARE(device.packetCount(), 0);
+}
+
+void TestMidiFile::destroyingPlayerStopsLongWait() {
+    FakeDevice device;
+    QMidiOut out;
+    QVERIFY(out.connect(device.destinationIndex()));
+    QMidiFile file;
+    file.resolution = 1;
+    file.createNoteOnEvent(0, 1000000, 0, 60, 100); // 500000 s away
+    {
+        MidiPlayer player(&file, &out);
+        player.start();
+        QTest::qWait(100);
+        QVERIFY(player.isRunning());
+    } // the destructor ends the wait and the thread
+    QVERIFY(!out.connected);
+    QCOMPARE(device.packetCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMidiFile)
