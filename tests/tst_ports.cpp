@@ -401,7 +401,8 @@ void TestPorts::sendToVanishedDestination() {
     TraceRecorder traces;
     out.sendSysEx(bytes({0xBF, 0x01, 0x40}));
     QVERIFY(out.connected); // the port object does not watch its destination
-    QVERIFY(std::any_of(traces.lines().cbegin(), traces.lines().cend(), [](const QString& l) {
+    const QStringList lines = traces.lines();
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString& l) {
         return l.startsWith("Error: Failed to send SysEx message. Error code: -");
     }));
 }
