@@ -1,0 +1,254 @@
+// The parameter sender: wire bytes from the device protocol's numbers,
+// refusals, and the paced pause that keeps handling events.
+
+#include "device/midicontroller.h"
+#include "midi/qmidiout.h"
+#include "platform/midistandin_testing.h"
+#include "support/fakedevice.h"
+#include "support/tracerecorder.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QSlider>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+// True when the call processed pending events: a zero-time timer fires only
+// inside an event loop, so it shows whether the pause ran.
+template <typename F> bool processedEventsDuring(F&& call) {
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    call();
+    const bool result = fired;
+    QCoreApplication::processEvents(); // let the timer go if it has not
+    return result;
+}
+
+} // namespace
+
+class TestSender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void wireBytes_data();
+    void wireBytes();
+    void refusals_data();
+    void refusals();
+    void minusOneIsSentAsZero();
+    void tablesHoldEveryNameOnce();
+
+    void sendPausesAndProcessesEvents();
+    void closedPortStillPauses();
+    void nestedSendGoesOutBeforeOuterReturns();
+    void abVariantSwitchesBoxOnFirst();
+
+private:
+    FakeDevice* device = nullptr;
+    QMidiOut* out = nullptr;
+    MidiController* controller = nullptr;
+    TraceRecorder* trace = nullptr; // keeps the sends' byte traces out of the log
+};
+
+void TestSender::initTestCase() {
+    trace = new TraceRecorder();
+    device = new FakeDevice(QStringLiteral("Sender Test Device"));
+    out = new QMidiOut();
+    QVERIFY(out->connect(device->destinationIndex()));
+    controller = new MidiController(out);
+}
+
+void TestSender::cleanupTestCase() {
+    delete controller;
+    delete out;
+    delete device;
+    delete trace;
+}
+
+void TestSender::init() {
+    QVERIFY(midistandin::waitUntilDrained(5000));
+    device->clearReceived();
+}
+
+void TestSender::wireBytes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("wire");
+
+    QTest::newRow("noise gate threshold")
+        << "LINEIN噪音门_threshold" << 15 << 64 << bytes({0xBF, 0x01, 0x40});
+    QTest::newRow("first effect") << "LINEIN噪音门_Enable" << 15 << 1 << bytes({0xBF, 0x00, 0x01});
+    QTest::newRow("last effect") << "MIC后级增益_Gain" << 15 << 127 << bytes({0xBF, 42, 0x7F});
+    QTest::newRow("3D intensity") << "LINE IN 3D_Intensity" << 15 << 5 << bytes({0xBF, 15, 5});
+    QTest::newRow("chorus depth") << "麦克风合唱_Modulation depth" << 15 << 9
+                                  << bytes({0xBF, 29, 9});
+    QTest::newRow("chorus rate") << "麦克风合唱_Modulation rate" << 15 << 9 << bytes({0xBF, 30, 9});
+    QTest::newRow("store") << "保存设置" << 15 << 0 << bytes({0xBF, 0x7D, 0x00});
+    QTest::newRow("read") << "读取配置" << 15 << 0 << bytes({0xBF, 0x7E, 0x00});
+    QTest::newRow("factory reset") << "恢复出厂设置" << 15 << 0 << bytes({0xBF, 0x7F, 0x00});
+    QTest::newRow("line eq enable") << "Line IN EQ_Enable" << 14 << 1 << bytes({0xBE, 0, 1});
+    QTest::newRow("line eq filter1 enable")
+        << "Line IN EQ_Filter1_Enable" << 14 << 1 << bytes({0xBE, 2, 1});
+    QTest::newRow("line eq filter3 Q")
+        << "Line IN EQ_Filter3_Q" << 14 << 20 << bytes({0xBE, 2 + 12 + 4, 20});
+    QTest::newRow("line eq filter10 gain")
+        << "Line IN EQ_Filter10_Gain" << 14 << 3 << bytes({0xBE, 61, 3});
+    QTest::newRow("mic eq enable") << "麦克风EQ_Enable" << 14 << 0 << bytes({0xBE, 62, 0});
+    QTest::newRow("mic eq filter1 enable")
+        << "麦克风EQ_Filter1_Enable" << 14 << 1 << bytes({0xBE, 64, 1});
+    QTest::newRow("mic eq filter5 low half")
+        << "麦克风EQ_Filter5_L_F0" << 14 << 72 << bytes({0xBE, 64 + 24 + 3, 72});
+    QTest::newRow("mic eq filter10 gain")
+        << "麦克风EQ_Filter10_Gain" << 14 << 0 << bytes({0xBE, 0x7B, 0x00});
+}
+
+void TestSender::wireBytes() {
+    QFETCH(QString, name);
+    QFETCH(int, channel);
+    QFETCH(int, value);
+    QFETCH(QByteArray, wire);
+
+    trace->clear();
+    QVERIFY(controller->sendControlChange(1, name, channel, value));
+    QVERIFY(device->waitForMessages(1));
+    QCOMPARE(device->messages(), QList<QByteArray>{wire});
+}
+
+void TestSender::refusals_data() {
+    QTest::addColumn<int>("enabled");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("sending disabled") << 0 << "LINEIN噪音门_threshold" << 15 << 10;
+    QTest::newRow("equaliser name on 15") << 1 << "Line IN EQ_Enable" << 15 << 1;
+    QTest::newRow("effect name on 14") << 1 << "LINEIN噪音门_threshold" << 14 << 1;
+    QTest::newRow("channel 0") << 1 << "LINEIN噪音门_threshold" << 0 << 1;
+    QTest::newRow("channel 16") << 1 << "LINEIN噪音门_threshold" << 16 << 1;
+    QTest::newRow("case differs") << 1 << "linein噪音门_threshold" << 15 << 1;
+    QTest::newRow("added blank") << 1 << "LINEIN噪音门_threshold " << 15 << 1;
+    QTest::newRow("blank missing") << 1 << "LINE IN3D_Enable" << 15 << 1;
+    QTest::newRow("unused controller name") << 1 << "" << 15 << 1;
+    QTest::newRow("value 128") << 1 << "LINEIN噪音门_threshold" << 15 << 128;
+    QTest::newRow("value 200") << 1 << "LINEIN噪音门_threshold" << 15 << 200;
+    QTest::newRow("value -2") << 1 << "Line IN EQ_Enable" << 14 << -2;
+}
+
+void TestSender::refusals() {
+    QFETCH(int, enabled);
+    QFETCH(QString, name);
+    QFETCH(int, channel);
+    QFETCH(int, value);
+
+    trace->clear();
+    bool result = true;
+    const bool paused = processedEventsDuring(
+        [&] { result = controller->sendControlChange(enabled, name, channel, value); });
+    QVERIFY(!result);
+    QVERIFY2(!paused, "a refused send must not pause");
+    QVERIFY(!trace->lines().contains(QStringLiteral("SysEx message sent successfully.")));
+    QVERIFY(midistandin::waitUntilDrained(5000));
+    QVERIFY(device->messages().isEmpty());
+    // Only an out-of-range value is worth a warning; the other refusals are silent.
+    QCOMPARE(trace->lines(QtWarningMsg).size(), (value < 0 || value > 127) ? 1 : 0);
+}
+
+void TestSender::minusOneIsSentAsZero() {
+    QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Room"), 15, -1));
+    QVERIFY(device->waitForMessages(1));
+    QCOMPARE(device->messages(), QList<QByteArray>{bytes({0xBF, 12, 0})});
+}
+
+void TestSender::tablesHoldEveryNameOnce() {
+    QCOMPARE(controller->controlMap.size(), 46);
+    QCOMPARE(controller->eqControlMap.size(), 124);
+    QSet<int> eqControllers;
+    for (int c : controller->eqControlMap)
+        eqControllers.insert(c);
+    QCOMPARE(eqControllers.size(), 124);
+    QCOMPARE(*std::min_element(eqControllers.begin(), eqControllers.end()), 0);
+    QCOMPARE(*std::max_element(eqControllers.begin(), eqControllers.end()), 123);
+    QSet<QString> names;
+    for (auto it = controller->controlMap.cbegin(); it != controller->controlMap.cend(); ++it)
+        names.insert(it.key());
+    for (auto it = controller->eqControlMap.cbegin(); it != controller->eqControlMap.cend(); ++it)
+        names.insert(it.key());
+    QCOMPARE(names.size(), 170);
+    QVERIFY(controller->defaultValueMap.isEmpty());
+}
+
+void TestSender::sendPausesAndProcessesEvents() {
+    trace->clear();
+    QElapsedTimer clock;
+    clock.start();
+    bool result = false;
+    const bool paused = processedEventsDuring(
+        [&] { result = controller->sendControlChange(1, "LINEIN噪音门_ratio", 15, 3); });
+    QVERIFY(result);
+    QVERIFY(paused);
+    QVERIFY(clock.elapsed() >= MidiController::kPauseMs);
+}
+
+void TestSender::closedPortStillPauses() {
+    trace->clear();
+    QMidiOut closed;
+    MidiController idle(&closed);
+    QElapsedTimer clock;
+    clock.start();
+    bool result = false;
+    const bool paused = processedEventsDuring(
+        [&] { result = idle.sendControlChange(1, "LINEIN噪音门_ratio", 15, 3); });
+    QVERIFY(result);
+    QVERIFY(paused);
+    QVERIFY(clock.elapsed() >= MidiController::kPauseMs);
+    QVERIFY(trace->contains(QStringLiteral("no connect")));
+}
+
+void TestSender::nestedSendGoesOutBeforeOuterReturns() {
+    // A slider moved during a send's pause (as the user would) makes its own
+    // send at once, inside the outer call.
+    QSlider slider;
+    slider.setRange(0, 127);
+    QObject::connect(&slider, &QSlider::valueChanged, [this](int v) {
+        controller->sendControlChange(1, QStringLiteral("LINE IN混响_Wet"), 15, v);
+    });
+    QTimer::singleShot(0, &slider, [&slider] { slider.setValue(77); });
+    QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 11));
+    // Both messages were handed to the port before the outer call returned.
+    QVERIFY(device->waitForMessages(2));
+    QCOMPARE(device->messages(), (QList<QByteArray>{bytes({0xBF, 9, 11}), bytes({0xBF, 10, 77})}));
+}
+
+void TestSender::abVariantSwitchesBoxOnFirst() {
+    QCheckBox box;
+    box.setChecked(false);
+    // The box is switched on before anything else is tested, even when
+    // sending is disabled.
+    QVERIFY(!controller->sendControlChange_ab(0, "LINEIN噪音门_Enable", 15, 1, &box));
+    QVERIFY(box.isChecked());
+    box.setChecked(false);
+    bool result = false;
+    const bool paused = processedEventsDuring(
+        [&] { result = controller->sendControlChange_ab(1, "LINEIN噪音门_Enable", 15, 1, &box); });
+    QVERIFY(result);
+    QVERIFY(box.isChecked());
+    QVERIFY2(!paused, "the variant sends without a pause");
+    QVERIFY(device->waitForMessages(1));
+    QCOMPARE(device->messages(), QList<QByteArray>{bytes({0xBF, 0, 1})});
+}
+
+QTEST_MAIN(TestSender)
+#include "tst_sender.moc"

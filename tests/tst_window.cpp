@@ -1,0 +1,139 @@
+// The window shell: what the constructor leaves behind, the window's own
+// event handlers, the unused wheel filter, and teardown.
+
+#include "app/mainwindow.h"
+#include "app/wheeleventfilter.h"
+#include "midi/qmidiin.h"
+#include "midi/qmidiout.h"
+#include "platform/midistandin_testing.h"
+#include "support/fakedevice.h"
+#include "support/tracerecorder.h"
+#include "ui_mainwindow.h"
+
+#include <QGroupBox>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QWheelEvent>
+#include <QtTest>
+
+namespace {
+
+QWheelEvent wheelUp(QWidget* target) {
+    const QPointF centre(target->width() / 2.0, target->height() / 2.0);
+    return QWheelEvent(centre, target->mapToGlobal(centre), QPoint(0, 0), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+}
+
+bool hasClient(const char* name) {
+    for (const std::string& live : midistandin::liveClientNames())
+        if (live == name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void startsWithNoPortOpen();
+    void titleAndIcon();
+    void lineInPageSelected();
+    void windowFilterSwallowsOnlySliderWheels();
+    void wheelFilterIsNeverInstalled();
+    void teardownClosesInputOnly();
+
+private:
+    TraceRecorder* trace = nullptr;
+    MainWindow* window = nullptr;
+};
+
+void TestWindow::initTestCase() {
+    trace = new TraceRecorder();
+    window = new MainWindow();
+}
+
+void TestWindow::cleanupTestCase() {
+    delete window;
+    delete trace;
+}
+
+void TestWindow::startsWithNoPortOpen() {
+    QVERIFY(window->midiOut);
+    QVERIFY(!window->midiOut->connected);
+    QVERIFY(!window->midiIn->connected);
+    QCOMPARE(window->midiIn->parent(), window);
+    QVERIFY(window->midiController);
+    QVERIFY(window->currentOutDevice.isEmpty());
+    QCOMPARE(window->sendEnabled, 1);
+    QVERIFY(!window->start_read_flag);
+}
+
+void TestWindow::titleAndIcon() {
+    QCOMPARE(window->windowTitle(), QStringLiteral("ORV Tool"));
+    // The form sets an icon from a file; the constructor clears it again.
+    QVERIFY(window->windowIcon().isNull());
+}
+
+void TestWindow::lineInPageSelected() {
+    QCOMPARE(window->currentPage, 1);
+    QCOMPARE(window->ui->stackedWidget->currentIndex(), 0);
+    QCOMPARE(window->ui->Line2_groupBox->styleSheet(),
+             QStringLiteral("QGroupBox {background-color: orange;border: 2px solid orange;}"));
+    QVERIFY(!window->showFrame1);
+    QVERIFY(!window->showFrame2);
+    QVERIFY(window->frameRect1.isNull());
+    QVERIFY(window->frameRect2.isNull());
+}
+
+void TestWindow::windowFilterSwallowsOnlySliderWheels() {
+    QSlider slider;
+    QWidget other;
+    QWheelEvent wheel = wheelUp(&slider);
+    QEvent press(QEvent::MouseButtonPress);
+    QObject* asObject = window;
+    QVERIFY(asObject->eventFilter(&slider, &wheel));
+    QVERIFY(!asObject->eventFilter(&slider, &press));
+    QVERIFY(!asObject->eventFilter(&other, &wheel));
+}
+
+void TestWindow::wheelFilterIsNeverInstalled() {
+    WheelEventFilter filter;
+    QSlider slider(Qt::Vertical);
+    slider.setRange(0, 100);
+    slider.setValue(10);
+    slider.resize(30, 200);
+    QWheelEvent wheel = wheelUp(&slider);
+    QObject* asObject = &filter;
+    QVERIFY(asObject->eventFilter(&slider, &wheel));
+    QVERIFY(!asObject->eventFilter(window, &wheel));
+
+    // Nothing installs it, so a wheel over a slider moves the slider.
+    QWheelEvent delivered = wheelUp(&slider);
+    QApplication::sendEvent(&slider, &delivered);
+    QVERIFY(slider.value() != 10);
+}
+
+void TestWindow::teardownClosesInputOnly() {
+    FakeDevice device(QStringLiteral("Teardown Device"));
+    auto* second = new MainWindow();
+    QVERIFY(second->midiOut->connect(device.destinationIndex()));
+    QVERIFY(second->midiIn->connect(device.sourceIndex()));
+    QMidiOut* out = second->midiOut;
+    QVERIFY(hasClient("QMidiClient"));
+
+    delete second;
+    // The input port went with the window; the output object is never deleted
+    // and stays open until the process ends.
+    QVERIFY(!hasClient("QMidiClient"));
+    QVERIFY(hasClient("QMidi Client"));
+    QVERIFY(out->connected);
+    out->disconnect();
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
