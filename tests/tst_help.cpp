@@ -1,0 +1,497 @@
+// The Help menu and File > Exit: the About dialog, the user manuals and the
+// resources they come from, and the Exit question.
+
+#include "app/mainwindow.h"
+#include "support/modalanswerer.h"
+#include "ui/customdialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+const char* const englishResource = ":/image/Velqor(ORV-4)+Instruction.pdf";
+const char* const chineseResource = ":/image/Velqor（ORV-4）说明书.pdf";
+const char* const userManualResource = ":/image/manual.pdf";
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// Text of a PDF as the poppler tools extract it.
+QString pdfText(const QByteArray& pdf, QString* error) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("manual.pdf");
+    if (!writeFile(path, pdf)) {
+        *error = "cannot write " + path;
+        return QString();
+    }
+    QProcess process;
+    process.start("pdftotext", {"-enc", "UTF-8", path, "-"});
+    if (!process.waitForStarted()) {
+        *error = "pdftotext (poppler-utils) cannot be started";
+        return QString();
+    }
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        *error = "pdftotext failed: " + QString::fromLocal8Bit(process.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint local, QPoint global,
+               Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(local), QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+QLabel* linkLabel(QWidget* dialog) {
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    for (QLabel* label : labels)
+        if (label->text().contains("<a href"))
+            return label;
+    return nullptr;
+}
+
+} // namespace
+
+// Stands in for the desktop: records every URL that would go to the PDF viewer
+// or the web browser, so no real program ever starts.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// ---------------------------------------------------------------------------
+// The About dialog on its own, and the manual resources.
+
+class TestAboutDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QDesktopServices::setUrlHandler("https", &browser, "open"); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("https"); }
+
+    void dragsOnlyByTheTitleBar_data();
+    void dragsOnlyByTheTitleBar();
+    void paintsTheTitleBarAndCaption();
+    void showsTheRowsInOrder();
+    void okAccepts();
+    void linkOpensInTheBrowser();
+
+    void manualsArePdfFiles_data();
+    void manualsArePdfFiles();
+
+private:
+    UrlRecorder browser;
+};
+
+void TestAboutDialog::dragsOnlyByTheTitleBar_data() {
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<int>("pressButton");
+    QTest::addColumn<QPoint>("moveTo");
+    QTest::addColumn<int>("heldButtons");
+    QTest::addColumn<QPoint>("expectedShift");
+
+    const int left = Qt::LeftButton;
+    QTest::newRow("last row of the bar")
+        << QPoint(20, 29) << left << QPoint(70, 29) << left << QPoint(50, 0);
+    QTest::newRow("top row, down and right")
+        << QPoint(20, 0) << left << QPoint(50, 10) << left << QPoint(30, 10);
+    QTest::newRow("first row below the bar")
+        << QPoint(20, 30) << left << QPoint(70, 30) << left << QPoint(0, 0);
+    QTest::newRow("move leaves the bar")
+        << QPoint(20, 10) << left << QPoint(70, 40) << left << QPoint(0, 0);
+    QTest::newRow("right button") << QPoint(20, 10) << int(Qt::RightButton) << QPoint(70, 10)
+                                  << int(Qt::RightButton) << QPoint(0, 0);
+}
+
+void TestAboutDialog::dragsOnlyByTheTitleBar() {
+    QFETCH(QPoint, press);
+    QFETCH(int, pressButton);
+    QFETCH(QPoint, moveTo);
+    QFETCH(int, heldButtons);
+    QFETCH(QPoint, expectedShift);
+
+    CustomDialog dialog;
+    dialog.move(200, 150);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint start = dialog.pos();
+    const QPoint pressGlobal = dialog.mapToGlobal(press);
+
+    sendMouse(&dialog, QEvent::MouseButtonPress, press, pressGlobal, Qt::MouseButton(pressButton),
+              Qt::MouseButtons(pressButton));
+    sendMouse(&dialog, QEvent::MouseMove, moveTo, pressGlobal + (moveTo - press), Qt::NoButton,
+              Qt::MouseButtons(heldButtons));
+    QCOMPARE(dialog.pos(), start + expectedShift);
+}
+
+void TestAboutDialog::paintsTheTitleBarAndCaption() {
+    CustomDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage image = dialog.grab().toImage();
+    QVERIFY(image.width() > 150);
+
+    // The bar: grey, lighter towards its bottom; white below it.
+    const QColor barTop = image.pixelColor(image.width() - 4, 2);
+    const QColor barBottom = image.pixelColor(image.width() - 4, 28);
+    QVERIFY2(barTop.red() >= 185 && barTop.red() < barBottom.red(),
+             qPrintable(barTop.name() + " " + barBottom.name()));
+    QVERIFY(barBottom.red() <= 242);
+    QCOMPARE(image.pixelColor(image.width() - 4, 34), QColor(Qt::white));
+
+    // The caption: dark text inside the bar, starting at 5 pixels from the left.
+    int darkPixels = 0;
+    int leftmost = image.width();
+    for (int y = 0; y < CustomDialog::titleBarHeight; ++y)
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (image.pixelColor(x, y).lightness() < 80) {
+                ++darkPixels;
+                leftmost = qMin(leftmost, x);
+            }
+    QVERIFY(darkPixels > 50);
+    QVERIFY2(leftmost >= 5 && leftmost <= 8, qPrintable(QString::number(leftmost)));
+}
+
+void TestAboutDialog::showsTheRowsInOrder() {
+    CustomDialog dialog;
+    QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(dialog.windowTitle().isEmpty());
+    auto* layout = qobject_cast<QVBoxLayout*>(dialog.layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->contentsMargins(), QMargins(10, 40, 10, 10));
+    QCOMPARE(layout->count(), 5);
+
+    auto* version = qobject_cast<QLabel*>(layout->itemAt(0)->widget());
+    auto* logo = qobject_cast<QLabel*>(layout->itemAt(1)->widget());
+    auto* notice = qobject_cast<QLabel*>(layout->itemAt(2)->widget());
+    auto* link = qobject_cast<QLabel*>(layout->itemAt(3)->widget());
+    auto* buttons = qobject_cast<QDialogButtonBox*>(layout->itemAt(4)->widget());
+    QVERIFY(version && logo && notice && link && buttons);
+
+    QCOMPARE(version->text(), QString("Version: 1.0.0"));
+    const QPixmap picture = logo->pixmap();
+    QVERIFY(picture.width() <= 100 && picture.height() <= 50);
+    if (QFile::exists(":/image/label.png"))
+        QVERIFY(!picture.isNull());
+
+    QCOMPARE(notice->textFormat(), Qt::RichText);
+    QCOMPARE(notice->text().count("<br>"), 1);
+    QCOMPARE(link->textFormat(), Qt::RichText);
+    QVERIFY(link->openExternalLinks());
+    for (QLabel* label : {version, logo, notice, link})
+        QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
+
+    QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Ok);
+    QCOMPARE(buttons->button(QDialogButtonBox::Ok)->minimumSize(), QSize(40, 15));
+}
+
+void TestAboutDialog::okAccepts() {
+    CustomDialog dialog;
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestAboutDialog::linkOpensInTheBrowser() {
+    browser.urls.clear();
+    CustomDialog dialog;
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLabel* link = linkLabel(&dialog);
+    QVERIFY(link);
+
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->contentsRect().center());
+    QCOMPARE(browser.urls.size(), 1);
+    const QUrl url = browser.urls.first();
+    QCOMPARE(url.scheme(), QString("https"));
+    // An address under the domain reserved for examples, never a real site.
+    QVERIFY2(url.host() == "example.com" || url.host().endsWith(".example.com"),
+             qPrintable(url.toString()));
+    QVERIFY(link->text().contains(url.host()));
+    QVERIFY(dialog.isVisible());
+    dialog.reject();
+}
+
+void TestAboutDialog::manualsArePdfFiles_data() {
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QStringList>("phrases");
+    QTest::newRow("English") << QString(englishResource)
+                             << QStringList{"User Guide", "Factory Reset", "Noise Gate"};
+    QTest::newRow("Chinese") << QString(chineseResource)
+                             << QStringList{"使用说明书", "均衡器", "噪音门", "恢复出厂设置"};
+    QTest::newRow("user manual") << QString(userManualResource) << QStringList{"Quick Start"};
+}
+
+void TestAboutDialog::manualsArePdfFiles() {
+    QFETCH(QString, resource);
+    QFETCH(QStringList, phrases);
+
+    const QByteArray pdf = readBytes(resource);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(resource));
+    QVERIFY(pdf.startsWith("%PDF-1."));
+    QVERIFY(pdf.right(64).contains("%%EOF"));
+
+    QString error;
+    const QString text = pdfText(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (const QString& phrase : phrases)
+        QVERIFY2(text.contains(phrase), qPrintable(phrase));
+}
+
+// ---------------------------------------------------------------------------
+// The actions of one real window.
+
+class TestHelpActions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void aboutRunsTheDialog();
+    void manualOpensAFreshPrivateCopy_data();
+    void manualOpensAFreshPrivateCopy();
+    void manualCopyFailureIsShown();
+    void manualOpenFailureIsShown();
+    void exitNoKeepsTheWindow();
+    void exitYesEndsTheEventLoop();
+
+private:
+    void triggerManual(const QString& action);
+    QAction* action(const QString& name) const { return window->findChild<QAction*>(name); }
+
+    MainWindow* window = nullptr;
+    UrlRecorder viewer;
+    QStringList planted;
+};
+
+void TestHelpActions::initTestCase() {
+    QDesktopServices::setUrlHandler("file", &viewer, "open");
+    window = new MainWindow;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestHelpActions::cleanupTestCase() {
+    delete window;
+    QDesktopServices::unsetUrlHandler("file");
+    for (const QString& path : std::as_const(planted))
+        QFile::remove(path);
+}
+
+void TestHelpActions::triggerManual(const QString& name) {
+    if (name == "on_actionUser_Manual_triggered") {
+        // Nothing in the window reaches this slot; call it by name.
+        QVERIFY(QMetaObject::invokeMethod(window, "on_actionUser_Manual_triggered"));
+        return;
+    }
+    QAction* a = action(name);
+    QVERIFY2(a, qPrintable(name));
+    a->trigger();
+}
+
+void TestHelpActions::aboutRunsTheDialog() {
+    ModalAnswerer answerer;
+    bool sawDialog = false;
+    answerer.answerWith([&](QWidget* box) {
+        auto* dialog = qobject_cast<CustomDialog*>(box);
+        if (!dialog)
+            return;
+        sawDialog = true;
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    });
+    QAction* about = action("actionAbout");
+    QVERIFY(about);
+    about->trigger();
+    QVERIFY(answerer.failures().isEmpty());
+    QCOMPARE(answerer.records().size(), 1);
+    QVERIFY(sawDialog);
+    QCOMPARE(answerer.records().first().parent.data(), static_cast<QWidget*>(window));
+    QVERIFY(window->findChildren<CustomDialog*>().isEmpty());
+}
+
+void TestHelpActions::manualOpensAFreshPrivateCopy_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("English") << "actionEnglish_Manual" << englishResource
+                             << "Velqor(ORV-4) Instruction.pdf";
+    QTest::newRow("Chinese") << "actionChinese_Manual" << chineseResource
+                             << "Velqor\uFF08ORV-4\uFF09说明书.pdf";
+    QTest::newRow("user manual") << "on_actionUser_Manual_triggered" << userManualResource
+                                 << "manual.pdf";
+}
+
+void TestHelpActions::manualOpensAFreshPrivateCopy() {
+    QFETCH(QString, trigger);
+    QFETCH(QString, resource);
+    QFETCH(QString, fileName);
+    const QByteArray expected = readBytes(resource);
+    QVERIFY(!expected.isEmpty());
+
+    // Someone else got there first: a file of the manual's name in the shared
+    // temporary folder.
+    const QString shared = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString plantedPath = shared + "/" + fileName;
+    if (!QFile::exists(plantedPath)) {
+        QVERIFY(writeFile(plantedPath, "planted"));
+        planted << plantedPath;
+    }
+    const QByteArray plantedBytes = readBytes(plantedPath);
+
+    ModalAnswerer answerer; // no box is expected: any box fails the test
+    viewer.urls.clear();
+    triggerManual(trigger);
+    QCOMPARE(viewer.urls.size(), 1);
+    const QString opened = viewer.urls.first().toLocalFile();
+    QCOMPARE(QFileInfo(opened).fileName(), fileName);
+    QVERIFY(QFileInfo(opened).canonicalFilePath() != QFileInfo(plantedPath).canonicalFilePath());
+    QCOMPARE(readBytes(opened), expected);
+    QCOMPARE(readBytes(plantedPath), plantedBytes);
+
+    // The copy lies in a folder of its own inside the temporary folder, which
+    // only this user can enter.
+    const QFileInfo folder(QFileInfo(opened).absolutePath());
+    QCOMPARE(QFileInfo(folder.absolutePath()).canonicalFilePath(),
+             QFileInfo(shared).canonicalFilePath());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(folder.permissions() & others, QFile::Permissions());
+
+    // A copy altered since is written afresh the second time.
+    QVERIFY(writeFile(opened, "altered"));
+    viewer.urls.clear();
+    triggerManual(trigger);
+    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(viewer.urls.first().toLocalFile(), opened);
+    QCOMPARE(readBytes(opened), expected);
+    QVERIFY(answerer.records().isEmpty());
+}
+
+void TestHelpActions::manualCopyFailureIsShown() {
+    viewer.urls.clear();
+    triggerManual("actionEnglish_Manual");
+    QCOMPARE(viewer.urls.size(), 1);
+    const QString copy = viewer.urls.first().toLocalFile();
+
+    // A directory where the copy should go: the copy fails, also for root.
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(QDir().mkdir(copy));
+    viewer.urls.clear();
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Ok);
+    triggerManual("actionEnglish_Manual");
+    QVERIFY(QDir().rmdir(copy));
+
+    QVERIFY(answerer.failures().isEmpty());
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().first().icon, QMessageBox::Warning);
+    QCOMPARE(answerer.records().first().parent.data(), static_cast<QWidget*>(window));
+    QVERIFY(viewer.urls.isEmpty());
+
+    // With the way clear again the manual opens as before.
+    triggerManual("actionEnglish_Manual");
+    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(readBytes(copy), readBytes(englishResource));
+}
+
+void TestHelpActions::manualOpenFailureIsShown() {
+    // A handler that cannot be called makes the desktop's open fail.
+    QDesktopServices::setUrlHandler("file", &viewer, "noSuchSlot");
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Ok);
+    triggerManual("actionChinese_Manual");
+    QDesktopServices::setUrlHandler("file", &viewer, "open");
+
+    QVERIFY(answerer.failures().isEmpty());
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().first().icon, QMessageBox::Warning);
+}
+
+void TestHelpActions::exitNoKeepsTheWindow() {
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::No);
+    // Run inside the event loop, where a quit would take effect: the loop ends
+    // with this test's own code only when nothing quit it before.
+    QTimer::singleShot(0, window, [this] {
+        action("actionExit")->trigger();
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(7); });
+    });
+    QCOMPARE(QCoreApplication::exec(), 7);
+
+    QVERIFY(answerer.failures().isEmpty());
+    QCOMPARE(answerer.records().size(), 1);
+    const ModalAnswerer::Record box = answerer.records().first();
+    QCOMPARE(box.title, QString("Exit Application"));
+    QCOMPARE(box.text, QString("Do you really want to exit?"));
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.parent.data(), static_cast<QWidget*>(window));
+    QVERIFY(window->isVisible());
+}
+
+void TestHelpActions::exitYesEndsTheEventLoop() {
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Yes);
+    // The fallback ends the loop with another code if Yes did not.
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    fallback.start(60000);
+    QTimer::singleShot(0, window, [this] { action("actionExit")->trigger(); });
+    const int code = QCoreApplication::exec();
+    fallback.stop();
+
+    QCOMPARE(code, 0);
+    QVERIFY(answerer.failures().isEmpty());
+    QCOMPARE(answerer.records().size(), 1);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failures = 0;
+    {
+        TestAboutDialog about;
+        failures += QTest::qExec(&about, argc, argv);
+    }
+    {
+        TestHelpActions actions;
+        failures += QTest::qExec(&actions, argc, argv);
+    }
+    return failures;
+}
+
+#include "tst_help.moc"
