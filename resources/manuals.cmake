@@ -1,17 +1,21 @@
-# The user manuals: written as Markdown here and turned into PDF files at build
-# time by a small tool, into the build directory. They enter the resource
-# collection under their resource names through aliases.
-add_executable(orv-manualtool manualtool.cpp)
+# The user manuals: written as Markdown in manuals/ and turned into PDF files at
+# build time by a small tool, into the build directory. They enter the resource
+# collection under their resource names through aliases. Included from
+# resources/CMakeLists.txt, so the PDFs and the resource rules that use them
+# share one directory.
+set(orv_manual_sources ${CMAKE_CURRENT_LIST_DIR}/manuals)
+add_executable(orv-manualtool ${orv_manual_sources}/manualtool.cpp)
 target_link_libraries(orv-manualtool PRIVATE Qt6::Gui)
 
 set(ORV_MANUAL_FONT_LATIN "Carlito")
 set(ORV_MANUAL_FONT_CJK "WenQuanYi Micro Hei")
 
 set(orv_manuals)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/manuals)
 # orv_manual(<source> <pdf> <font> <title> <resource name>)
 function(orv_manual source pdf font title alias)
-    set(input ${CMAKE_CURRENT_SOURCE_DIR}/${source})
-    set(output ${CMAKE_CURRENT_BINARY_DIR}/${pdf})
+    set(input ${orv_manual_sources}/${source})
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/manuals/${pdf})
     add_custom_command(
         OUTPUT ${output}
         COMMAND orv-manualtool --font ${font} --title ${title} ${input} ${output}
