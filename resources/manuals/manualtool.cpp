@@ -93,6 +93,12 @@ int main(int argc, char** argv) {
     document.setDefaultFont(font);
     document.setMarkdown(markdown);
     styleTables(document.rootFrame());
+    // A little more room between lines, which CJK text in particular needs.
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
+    all.mergeBlockFormat(spacing);
 
     // Written under a temporary name and renamed when complete, so a failed
     // run never leaves a half-written manual behind for the build to pick up.
