@@ -17,7 +17,7 @@ public:
     enum DivisionType { PPQ = 0, SMPTE24 = -24, SMPTE25 = -25, SMPTE30DROP = -29, SMPTE30 = -30 };
 
     // Largest file load(QString) accepts; larger ones are refused.
-    static constexpr qint64 maxFileSize = 256 * 1024 * 1024;
+    static constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
 
     QMidiFile();
     ~QMidiFile();

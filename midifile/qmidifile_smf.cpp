@@ -255,7 +255,9 @@ bool readStandardMidiFile(QMidiFile& file, const QByteArray& input) {
         return false;
     }
     file.fileFormat = format;
-    const int smpte = qint8(division[0]);
+    // The first division byte as a signed number: -24, -25, -29 or -30 mean
+    // SMPTE frames per second.
+    const int smpte = division[0] >= 0x80 ? int(division[0]) - 0x100 : int(division[0]);
     if (smpte == QMidiFile::SMPTE24 || smpte == QMidiFile::SMPTE25 ||
         smpte == QMidiFile::SMPTE30DROP || smpte == QMidiFile::SMPTE30) {
         file.divisionType = smpte;
@@ -470,7 +472,7 @@ bool QMidiFile::saveToData(QByteArray* out) const {
     appendUint16(bytes, quint16(trackList.size()));
     if (divisionType == PPQ) {
         // A first byte that reads as an SMPTE code would come back as SMPTE.
-        if (resolution < 0 || resolution > 0xFFFF || isSmpteCode(qint8(quint8(resolution >> 8)))) {
+        if (resolution < 0 || resolution > 0xFFFF || isSmpteCode((resolution >> 8) - 0x100)) {
             qDebug() << "QMidiFile::save: resolution cannot be written" << resolution;
             return false;
         }
