@@ -18,6 +18,7 @@
 #include "midifile/qmidifile.h"
 #include "support/fakedevice.h"
 #include "support/midifixtures.h"
+#include "support/tracerecorder.h"
 
 using namespace MidiFixtures;
 
@@ -520,58 +521,75 @@ void TestMidiFile::load_data() {
     QTest::addColumn<int>("resolution");
     QTest::addColumn<int>("tracks");
     QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("trace"); // a line the load must trace; empty: no line at all
 
     const int ppq = QMidiFile::PPQ;
     QTest::newRow("format 0, 480 ppq")
-        << writerForm() << true << 0 << ppq << 480 << 1 << writerFormEvents;
-    QTest::newRow("RMID") << rmid() << true << 0 << ppq << 480 << 1 << writerFormEvents;
+        << writerForm() << true << 0 << ppq << 480 << 1 << writerFormEvents << QString("");
+    QTest::newRow("RMID") << rmid() << true << 0 << ppq << 480 << 1 << writerFormEvents
+                          << QString("");
     QTest::newRow("running status")
         << runningStatus() << true << 0 << ppq << 96 << 1
         << QStringList({"0@0 on 0 60 64", "0@0 on 0 62 64", "0@96 off 0 60 64", "0@96 off 0 62 64",
-                        "0@96 cc 1 64 127", "0@112 cc 1 64 0"});
+                        "0@96 cc 1 64 127", "0@112 cc 1 64 0"})
+        << QString("");
     QTest::newRow("velocity 0") << velocityZero() << true << 0 << ppq << 480 << 1
-                                << QStringList({"0@0 off 2 69 64"});
+                                << QStringList({"0@0 off 2 69 64"}) << QString("");
     QTest::newRow("two tracks, bytes after end of track")
         << twoTracks() << true << 1 << ppq << 480 << 2
         << QStringList({"0@0 meta 81 0F4240", "0@0 meta 88 04021808", "1@0 meta 3 416263",
-                        "1@0 pc 9 0", "1@0 on 9 36 100", "1@96 off 9 36 64"});
+                        "1@0 pc 9 0", "1@0 on 9 36 100", "1@96 off 9 36 64"})
+        << QString("");
     QTest::newRow("SMPTE 25") << smpte25() << true << 0 << int(QMidiFile::SMPTE25) << 40 << 1
-                              << QStringList({"0@0 on 0 60 64", "0@1000 off 0 60 64"});
+                              << QStringList({"0@0 on 0 60 64", "0@1000 off 0 60 64"})
+                              << QString("");
     QTest::newRow("E4 28 is PPQ") << ppqE428() << true << 0 << ppq << 0xE428 << 1
-                                  << QStringList({"0@0 on 0 60 64"});
+                                  << QStringList({"0@0 on 0 60 64"}) << QString("");
     QTest::newRow("wrong RIFF form")
-        << wrongRiffForm() << false << 1 << ppq << 0 << 0 << QStringList();
+        << wrongRiffForm() << false << 1 << ppq << 0 << 0 << QStringList()
+        << QString("QMidiFile::load: RIFF file is not of form type RMID");
     QTest::newRow("not MThd") << writerForm().replace(0, 4, "MThx") << false << 1 << ppq << 0 << 0
-                              << QStringList();
-    QTest::newRow("empty") << QByteArray() << false << 1 << ppq << 0 << 0 << QStringList();
+                              << QStringList() << QString("QMidiFile::load: no MThd header");
+    QTest::newRow("empty") << QByteArray() << false << 1 << ppq << 0 << 0 << QStringList()
+                           << QString("QMidiFile::load: no MThd header");
     QTest::newRow("header cut") << writerForm().left(12) << false << 1 << ppq << 0 << 0
-                                << QStringList();
+                                << QStringList()
+                                << QString("QMidiFile::load: header is incomplete");
     QTest::newRow("fewer tracks than declared")
-        << fewerTracks() << false << 1 << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"});
+        << fewerTracks() << false << 1 << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"})
+        << QString("QMidiFile::load: file ends before track 1");
     QTest::newRow("truncated track: next track read at the declared end")
         << truncatedTrack() << false << 1 << ppq << 480 << 2
-        << QStringList({"0@0 on 0 60 64", "1@0 pc 0 7"});
+        << QStringList({"0@0 on 0 60 64", "1@0 pc 0 7"})
+        << QString("QMidiFile::load: track 0 ends inside an event");
     QTest::newRow("chunk claims more than the file")
-        << chunkPastEnd() << false << 0 << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"});
+        << chunkPastEnd() << false << 0 << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"})
+        << QString("QMidiFile::load: track 0 claims more bytes than the file has");
     QTest::newRow("file cut inside an event")
-        << writerForm().chopped(9) << false << 0 << ppq << 480 << 1 << writerFormEvents.mid(0, 11);
+        << writerForm().chopped(7) << false << 0 << ppq << 480 << 1 << writerFormEvents.mid(0, 11)
+        << QString("QMidiFile::load: track 0 ends inside an event");
     QTest::newRow("declared lengths beyond the input")
-        << hugeLengths() << false << 1 << ppq << 480 << 2 << QStringList({"0@0 on 0 60 64"});
+        << hugeLengths() << false << 1 << ppq << 480 << 2 << QStringList({"0@0 on 0 60 64"})
+        << QString("QMidiFile::load: track 1 ends inside an event");
     QTest::newRow("data bytes above 0x7F keep their low 7 bits")
         << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 80 00 B0 87 C0 00 FF2F00"))
-        << true << 0 << ppq << 96 << 1 << QStringList({"0@0 off 0 60 64", "0@0 cc 0 7 64"});
-    QTest::newRow("zero resolution") << zeroResolution() << true << 0 << ppq << 0 << 1
-                                     << QStringList({"0@0 on 0 60 64", "0@480 off 0 60 64"});
+        << true << 0 << ppq << 96 << 1 << QStringList({"0@0 off 0 60 64", "0@0 cc 0 7 64"})
+        << QString("QMidiFile::load: track 0 has data bytes above 0x7F; their low 7 bits are kept");
+    QTest::newRow("zero resolution")
+        << zeroResolution() << true << 0 << ppq << 0 << 1
+        << QStringList({"0@0 on 0 60 64", "0@480 off 0 60 64"}) << QString("");
     QTest::newRow("short tempo") << shortTempo() << true << 0 << ppq << 480 << 1
                                  << QStringList({"0@0 meta 81 07A1", "0@0 meta 81 000000",
-                                                 "0@1000 on 0 60 64"});
+                                                 "0@1000 on 0 60 64"})
+                                 << QString("");
 
     QStringList ticks = {"0@0 on 0 60 64"};
     for (int i = 1; i <= 8; ++i)
         ticks << QStringLiteral("0@%1 kp 0 60 1").arg(i * 0x0FFFFFFF);
     ticks << QStringLiteral("0@%1 off 0 60 64").arg(INT_MAX);
     QTest::newRow("past the largest tick")
-        << tickOverflow() << false << 0 << ppq << 480 << 1 << ticks;
+        << tickOverflow() << false << 0 << ppq << 480 << 1 << ticks
+        << QString("QMidiFile::load: track 0 goes past the largest tick");
 }
 
 void TestMidiFile::load() {
@@ -582,10 +600,16 @@ void TestMidiFile::load() {
     QFETCH(int, resolution);
     QFETCH(int, tracks);
     QFETCH(QStringList, events);
+    QFETCH(QString, trace);
 
     QMidiFile file;
     file.createNoteOnEvent(0, 0, 0, 1, 1); // the model is cleared first
+    TraceRecorder recorder;
     QCOMPARE(file.loadFromData(bytes), complete);
+    if (trace.isEmpty())
+        QCOMPARE(recorder.lines(), QStringList());
+    else
+        QVERIFY2(recorder.contains(trace), qPrintable(recorder.lines().join('\n')));
     QCOMPARE(file.fileFormat, format);
     QCOMPARE(file.divisionType, division);
     QCOMPARE(file.resolution, resolution);
@@ -828,6 +852,7 @@ void TestMidiFile::saveFailureLeavesTarget() {
 // ---- the port's event sender and the player
 
 void TestMidiFile::sendEventSendsOnlySystemExclusive() {
+    TraceRecorder recorder;
     FakeDevice device;
     QMidiOut out;
     QVERIFY(out.connect(device.destinationIndex()));
@@ -846,6 +871,7 @@ void TestMidiFile::sendEventSendsOnlySystemExclusive() {
 }
 
 void TestMidiFile::playerStepsThroughEvents() {
+    TraceRecorder recorder;
     FakeDevice device;
     QMidiOut out;
     QVERIFY(out.connect(device.destinationIndex()));
@@ -888,9 +914,13 @@ void TestMidiFile::playerStepsThroughEvents() {
         QVERIFY2(arrivals.at(i) < due[i] + 5000, qPrintable(QString::number(arrivals.at(i))));
     }
     QVERIFY(!out.connected);
+    QCOMPARE(recorder.count("SysEx message sent successfully."), 3);
+    QVERIFY(
+        recorder.contains("MidiPlayer: skipping an event that is no channel message at tick 960"));
 }
 
 void TestMidiFile::playerClosesPortForEmptyFile() {
+    TraceRecorder recorder;
     FakeDevice device;
     QMidiOut out;
     QVERIFY(out.connect(device.destinationIndex()));
@@ -903,6 +933,7 @@ void TestMidiFile::playerClosesPortForEmptyFile() {
 }
 
 void TestMidiFile::destroyingPlayerStopsLongWait() {
+    TraceRecorder recorder;
     FakeDevice device;
     QMidiOut out;
     QVERIFY(out.connect(device.destinationIndex()));
