@@ -79,6 +79,9 @@ public:
     // ---- controls/: start-up ranges and values
     void init_value();
     void on_verticalSlider_line_3_5_sliderReleased();
+    // The behaviours behind the effect controls' handlers, made on first use.
+    class ControlPanel& controlPanel();
+    class ControlPanel* effectControls = nullptr;
 
     // ---- presets/
     void initPresetComboBox();

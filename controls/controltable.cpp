@@ -1,0 +1,439 @@
+#include "controls/controltable.h"
+
+#include "controls/valuemaps.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace {
+
+LabelFormula scaled(LabelMode mode, double inMin, double inMax, double outMin, double outMax,
+                    const char* unit) {
+    LabelFormula f;
+    f.mode = mode;
+    f.lower = {inMin, inMax, outMin, outMax};
+    f.unit = QString::fromUtf8(unit);
+    return f;
+}
+
+// Two linear pieces meeting at 0 at the split value.
+LabelFormula twoPiece(int min, int split, int max, double low, double high, const char* unit) {
+    LabelFormula f = scaled(LabelMode::TwoDecimal, min, split, low, 0, unit);
+    f.split = split;
+    f.upper = {double(split), double(max), 0, high};
+    return f;
+}
+
+LabelFormula integer(int offset, const char* unit) {
+    LabelFormula f;
+    f.mode = LabelMode::Integer;
+    f.offset = offset;
+    f.unit = QString::fromUtf8(unit);
+    return f;
+}
+
+const LabelFormula kThreshold = scaled(LabelMode::TwoDecimal, 0, 127, -90, 0, "dB");
+const LabelFormula kRatio = integer(1, "");
+const LabelFormula kAttack = scaled(LabelMode::Rounded, 0, 127, 0, 508, "ms");
+const LabelFormula kRelease = scaled(LabelMode::Rounded, 0, 127, 0, 1016, "ms");
+const LabelFormula kBlockGain = twoPiece(0, 100, 127, -50, 12, "dB");
+const LabelFormula kReverbDry = scaled(LabelMode::Rounded, 0, 127, 0, 200, "%");
+const LabelFormula kReverbWet = scaled(LabelMode::Rounded, 0, 127, 0, 300, "%");
+const LabelFormula kPercent = integer(0, "%");
+const LabelFormula kMs = integer(0, "ms");
+const LabelFormula kPlain = integer(0, "");
+const LabelFormula kPregain = scaled(LabelMode::TwoDecimal, 4, 118, -96, 18, "dB");
+const LabelFormula kFilterQ = scaled(LabelMode::TwoDecimal, 0, 127, 0, 30, "");
+const LabelFormula kFilterGain = twoPiece(0, 64, 127, -12, 12, "");
+
+LabelFormula frequency() {
+    LabelFormula f;
+    f.mode = LabelMode::Frequency;
+    f.unit = QStringLiteral("HZ");
+    return f;
+}
+
+struct SliderSpec {
+    const char* name;
+    const char* label; // nullptr: the slider's name with "_label"
+    const char* parameter;
+    int minimum, maximum, start;
+    const LabelFormula* formula;
+    const char* debugText;
+    DebugAt debugAt;
+};
+
+struct BlockSpec {
+    ControlInput input;
+    const char* enable;
+    const char* parameter;
+    const char* title;
+    const char* mute; // nullptr: none
+    const char* muteParameter;
+    int quirks;
+    QList<SliderSpec> sliders;
+};
+
+const QList<BlockSpec>& blockSpecs() {
+    using I = ControlInput;
+    static const QList<BlockSpec> specs = {
+        {I::LineIn,
+         "checkBox_line2_1",
+         "LINEIN噪音门_Enable",
+         "label_line2_noisegate",
+         nullptr,
+         nullptr,
+         NoQuirk,
+         {{"verticalSlider_line2_1_1", nullptr, "LINEIN噪音门_threshold", 0, 127, 64, &kThreshold,
+           "value:", DebugAt::First},
+          {"verticalSlider_line2_1_2", nullptr, "LINEIN噪音门_ratio", 0, 127, 3, &kRatio, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line2_1_3", nullptr, "LINEIN噪音门_attack", 0, 127, 1, &kAttack, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line2_1_4", nullptr, "LINEIN噪音门_release", 0, 127, 62, &kRelease,
+           "value:", DebugAt::AfterLabel}}},
+        {I::LineIn,
+         "checkBox_line2_2",
+         "Line IN增益_Enable",
+         "label_line2_pregain",
+         "line_pregain_mute",
+         "Line IN增益_Mute",
+         NoQuirk,
+         {{"verticalSlider_line2_2_1", nullptr, "Line IN增益_Gain", 0, 127, 80, &kBlockGain,
+           nullptr, DebugAt::None}}},
+        {I::LineIn,
+         "checkBox_line2_3",
+         "LINE IN混响_Enable",
+         "label_line2_reverb",
+         nullptr,
+         nullptr,
+         NoQuirk,
+         {{"verticalSlider_line2_3_1", nullptr, "LINE IN混响_Dry", 0, 127, 25, &kReverbDry,
+           "value:", DebugAt::First},
+          {"verticalSlider_line2_3_2", nullptr, "LINE IN混响_Wet", 0, 127, 50, &kReverbWet,
+           "value:", DebugAt::First},
+          {"verticalSlider_line2_3_3", nullptr, "LINE IN混响_Width", 0, 100, 100, &kPercent,
+           nullptr, DebugAt::None},
+          {"verticalSlider_line2_3_4", nullptr, "LINE IN混响_Room", 0, 100, 60, &kPercent, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line2_3_5", nullptr, "LINE IN混响_Damping", 0, 100, 50, &kPercent,
+           nullptr, DebugAt::None}}},
+        {I::LineIn,
+         "checkBox_line2_4",
+         "LINE IN 3D_Enable",
+         "label_line2_3d",
+         nullptr,
+         nullptr,
+         NoQuirk,
+         {{"verticalSlider_line2_4_1", nullptr, "LINE IN 3D_Intensity", 0, 100, 50, &kPercent,
+           nullptr, DebugAt::None}}},
+        {I::LineIn,
+         "checkBox_line2_5",
+         "LINEIN后级增益_Enable",
+         "label_line2_gain",
+         "line_gain_mute",
+         "LINEIN后级增益_Mute",
+         NoQuirk,
+         {{"verticalSlider_line2_5_1", nullptr, "LINEIN后级增益_Gain", 0, 127, 0, &kBlockGain,
+           "value:", DebugAt::First}}},
+
+        {I::MicIn,
+         "checkBox_line_1",
+         "MIC噪音门_Enable",
+         "label_mic_noisegate",
+         nullptr,
+         nullptr,
+         NoQuirk,
+         {{"verticalSlider_line_1_1", nullptr, "MIC噪音门_threshold", 0, 127, 64, &kThreshold,
+           nullptr, DebugAt::None},
+          {"verticalSlider_line_1_2", nullptr, "MIC噪音门_ratio", 0, 127, 3, &kRatio, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line_1_3", nullptr, "MIC噪音门_attack", 0, 127, 1, &kAttack, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line_1_4", nullptr, "MIC噪音门_release", 0, 127, 62, &kRelease, nullptr,
+           DebugAt::None}}},
+        {I::MicIn,
+         "checkBox_line_2",
+         "麦克风增益_Enable",
+         "label_mic_pregain",
+         "mic_pregain_mute",
+         "麦克风增益_Mute",
+         FlagTestedBeforeEachSend,
+         {{"verticalSlider_line_2_1", nullptr, "麦克风增益_Gain", 0, 127, 80, &kBlockGain, nullptr,
+           DebugAt::None}}},
+        {I::MicIn,
+         "checkBox_line_3",
+         "麦克风合唱_Enable",
+         "label_mic_chorus",
+         nullptr,
+         nullptr,
+         NoQuirk,
+         {{"verticalSlider_line_3_1", nullptr, "麦克风合唱_Dry", 0, 100, 3, &kPercent, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line_3_2", nullptr, "麦克风合唱_Wet", 0, 100, 30, &kPercent, nullptr,
+           DebugAt::None},
+          // The start value lies beyond the range on purpose: the device
+          // starts at the longest delay, and the handler runs with 3, then 25.
+          {"verticalSlider_line_3_3", nullptr, "麦克风合唱_Delay length", 3, 25, 90, &kMs, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line_3_4", nullptr, "麦克风合唱_Modulation rate", 0, 25, 13, &kPlain,
+           nullptr, DebugAt::None},
+          {"verticalSlider_line_3_5", nullptr, "麦克风合唱_Modulation depth", 0, 13, 0, &kMs,
+           nullptr, DebugAt::None},
+          {"verticalSlider_line_3_6", nullptr, "麦克风合唱_Feedback", 0, 50, 10, &kPercent, nullptr,
+           DebugAt::None}}},
+        {I::MicIn,
+         "checkBox_line_4",
+         "麦克风混响_Enable",
+         "label_mic_reverb",
+         nullptr,
+         nullptr,
+         NoQuirk,
+         {{"verticalSlider_line_4_1", nullptr, "麦克风混响_Dry", 0, 127, 25, &kReverbDry,
+           "value::", DebugAt::First},
+          {"verticalSlider_line_4_22", "verticalSlider_line_4_2_label", "麦克风混响_Wet", 0, 127,
+           50, &kReverbWet, "value::", DebugAt::First},
+          {"verticalSlider_line_4_3", nullptr, "麦克风混响_Width", 0, 100, 100, &kPercent, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line_4_4", nullptr, "麦克风混响_Room", 0, 100, 60, &kPercent, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line_4_5", nullptr, "麦克风混响_Damping", 0, 100, 50, &kPercent, nullptr,
+           DebugAt::None}}},
+        {I::MicIn,
+         "checkBox_line_5",
+         "MIC后级增益_Enable",
+         "label_mic_gain",
+         "mic_gain_mute",
+         "MIC后级增益_Mute",
+         NoQuirk,
+         {{"verticalSlider_line_5_1", nullptr, "MIC后级增益_Gain", 0, 127, 0, &kBlockGain, nullptr,
+           DebugAt::None}}},
+    };
+    return specs;
+}
+
+struct EqualiserSpec {
+    ControlInput input;
+    const char* enable;
+    const char* title;
+    const char* pregain;
+    const char* parameterPrefix;
+    const char* filterBoxPrefix;
+    const char* typeBoxPrefix;
+    int quirks;
+    const char* pregainDebugText; // written last by the pregain slot
+};
+
+const EqualiserSpec kEqualisers[] = {
+    {ControlInput::LineIn, "checkBox_line2_6", "label_line2_eq", "horizontalSlider_line2_6_1",
+     "Line IN EQ_", "checkBox2_F1_", "comboBox2_F1_", EnableSentFirst, "value：："},
+    {ControlInput::MicIn, "checkBox_line_6", "label_mic_eq", "horizontalSlider_line_6_1",
+     "麦克风EQ_", "checkBox_F1_", "comboBox_F1_", NoQuirk, nullptr},
+};
+
+QString text(const char* utf8) {
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
+    ControlRow enable;
+    enable.objectName = text(block.enable);
+    enable.parameter = text(block.parameter);
+    enable.input = block.input;
+    enable.widget = ControlWidget::CheckBox;
+    enable.kind = ControlKind::BlockEnable;
+    enable.label = text(block.title);
+    enable.quirks = block.quirks;
+    rows.append(enable);
+    if (block.mute) {
+        ControlRow mute;
+        mute.objectName = text(block.mute);
+        mute.parameter = text(block.muteParameter);
+        mute.input = block.input;
+        mute.widget = ControlWidget::CheckBox;
+        mute.kind = ControlKind::Mute;
+        mute.owner = enable.objectName;
+        rows.append(mute);
+    }
+    for (const SliderSpec& s : block.sliders) {
+        ControlRow slider;
+        slider.objectName = text(s.name);
+        slider.parameter = text(s.parameter);
+        slider.input = block.input;
+        slider.kind = ControlKind::BlockSlider;
+        slider.owner = enable.objectName;
+        slider.label = s.label ? text(s.label) : slider.objectName + QStringLiteral("_label");
+        slider.minimum = s.minimum;
+        slider.maximum = s.maximum;
+        slider.start = s.start;
+        slider.formula = *s.formula;
+        slider.debugText = text(s.debugText);
+        slider.debugAt = s.debugAt;
+        rows.append(slider);
+    }
+}
+
+void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
+    const QString prefix = text(eq.parameterPrefix);
+    ControlRow enable;
+    enable.objectName = text(eq.enable);
+    enable.parameter = prefix + QStringLiteral("Enable");
+    enable.channel = 14;
+    enable.input = eq.input;
+    enable.widget = ControlWidget::CheckBox;
+    enable.kind = ControlKind::EqEnable;
+    enable.label = text(eq.title);
+    enable.quirks = eq.quirks;
+    rows.append(enable);
+
+    ControlRow pregain;
+    pregain.objectName = text(eq.pregain);
+    pregain.parameter = prefix + QStringLiteral("pregain");
+    pregain.channel = 14;
+    pregain.input = eq.input;
+    pregain.kind = ControlKind::EqPregain;
+    pregain.owner = enable.objectName;
+    pregain.label = pregain.objectName + QStringLiteral("_label");
+    pregain.minimum = 4;
+    pregain.maximum = 118;
+    pregain.start = 89;
+    pregain.formula = kPregain;
+    if (eq.pregainDebugText) {
+        pregain.debugText = text(eq.pregainDebugText);
+        pregain.debugAt = DebugAt::Last;
+    }
+    rows.append(pregain);
+
+    struct Part {
+        ControlKind kind;
+        const char* suffix;
+        int start;
+        LabelFormula formula;
+    };
+    const Part parts[] = {
+        {ControlKind::FilterCoarse, "H_F0", 1, frequency()},
+        {ControlKind::FilterFine, "L_F0", 72, LabelFormula()},
+        {ControlKind::FilterQ, "Q", 3, kFilterQ},
+        {ControlKind::FilterGain, "Gain", 0, kFilterGain},
+    };
+    for (int n = 1; n <= 10; ++n) {
+        const QString filterPrefix = prefix + QStringLiteral("Filter%1_").arg(n);
+        ControlRow box;
+        box.objectName = text(eq.filterBoxPrefix) + QString::number(n);
+        box.parameter = filterPrefix + QStringLiteral("Enable");
+        box.channel = 14;
+        box.input = eq.input;
+        box.widget = ControlWidget::CheckBox;
+        box.kind = ControlKind::FilterEnable;
+        box.filter = n;
+        box.owner = enable.objectName;
+        rows.append(box);
+
+        ControlRow type = box;
+        type.objectName = text(eq.typeBoxPrefix) + QString::number(n);
+        type.parameter = filterPrefix + QStringLiteral("Type");
+        type.widget = ControlWidget::ComboBox;
+        type.kind = ControlKind::FilterType;
+        type.owner = box.objectName;
+        rows.append(type);
+
+        for (int k = 1; k <= 4; ++k) {
+            const Part& part = parts[k - 1];
+            ControlRow slider = box;
+            slider.objectName = box.objectName + QStringLiteral("_%1").arg(k);
+            slider.parameter = filterPrefix + QString::fromLatin1(part.suffix);
+            slider.widget = ControlWidget::Slider;
+            slider.kind = part.kind;
+            slider.owner = box.objectName;
+            // The fine slider shares the coarse slider's frequency label.
+            slider.label = box.objectName +
+                           (k == 2 ? QStringLiteral("_1") : QStringLiteral("_%1").arg(k)) +
+                           QStringLiteral("_label");
+            slider.minimum = 0;
+            slider.maximum = 127;
+            slider.start = part.start;
+            slider.formula = part.formula;
+            rows.append(slider);
+        }
+    }
+}
+
+QList<ControlRow> buildTable() {
+    QList<ControlRow> rows;
+    for (ControlInput input : {ControlInput::LineIn, ControlInput::MicIn}) {
+        for (const BlockSpec& block : blockSpecs())
+            if (block.input == input)
+                addBlock(rows, block);
+        for (const EqualiserSpec& eq : kEqualisers)
+            if (eq.input == input)
+                addEqualiser(rows, eq);
+    }
+    // Quirks of single controls.
+    for (ControlRow& row : rows) {
+        if (row.objectName == QLatin1String("checkBox2_F1_1_4")) {
+            row.debugText = QStringLiteral("value::");
+            row.debugAt = DebugAt::AfterSend;
+        } else if (row.objectName == QLatin1String("comboBox_F1_9")) {
+            // Written by the text variant of the type slot, which nothing calls.
+            row.debugText = QStringLiteral("1111");
+            row.debugAt = DebugAt::First;
+        }
+    }
+    return rows;
+}
+
+QString number(double value) {
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+const QList<ControlRow>& controlTable() {
+    static const QList<ControlRow> table = buildTable();
+    return table;
+}
+
+const ControlRow* findControl(const QString& objectName) {
+    static const QHash<QString, int> index = [] {
+        QHash<QString, int> result;
+        const QList<ControlRow>& rows = controlTable();
+        for (int i = 0; i < rows.size(); ++i)
+            result.insert(rows[i].objectName, i);
+        return result;
+    }();
+    const auto it = index.constFind(objectName);
+    return it == index.constEnd() ? nullptr : &controlTable()[it.value()];
+}
+
+QList<const ControlRow*> controlsOf(ControlInput input) {
+    QList<const ControlRow*> result;
+    for (const ControlRow& row : controlTable())
+        if (row.input == input)
+            result.append(&row);
+    return result;
+}
+
+QString labelText(const LabelFormula& formula, int value) {
+    const bool upper = value > formula.split;
+    const LabelSegment& s = upper ? formula.upper : formula.lower;
+    switch (formula.mode) {
+    case LabelMode::TwoDecimal:
+        return number(mapRange(value, s.inMin, s.inMax, s.outMin, s.outMax)) + formula.unit;
+    case LabelMode::Rounded:
+        // std::round rounds halves away from zero, after mapRange's own
+        // rounding to two decimals (31.496 -> 31.5 -> 32).
+        return number(std::round(mapRange(value, s.inMin, s.inMax, s.outMin, s.outMax))) +
+               formula.unit;
+    case LabelMode::Integer:
+        return QString::number(value + formula.offset) + formula.unit;
+    case LabelMode::Frequency:
+    case LabelMode::None:
+        break;
+    }
+    return QString();
+}
+
+QString frequencyText(int coarse, int fine) {
+    return QString::number(combineBytes(coarse, fine)) + QStringLiteral("HZ");
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// The effect controls of both inputs: one row per control, 167 rows (111
+// sliders, 36 check boxes, 20 filter-type boxes), LINE IN first, then MIC IN.
+//
+// What other areas need from a row:
+//   objectName  the form object's name (also the control's preset key)
+//   parameter   the device parameter it stands for, as MidiController names it
+//   channel     15 (status 0xBF, effect blocks) or 14 (status 0xBE, equaliser)
+//   input       LineIn or MicIn
+//   widget      Slider (a QSlider), CheckBox or ComboBox (a filter-type box)
+//   kind        what the control is (block slider, block enable, filter type ...)
+//   filter      1..10 for the equaliser's filter controls, 0 otherwise
+// Every row names exactly one parameter, and every parameter of the device
+// except the three commands belongs to exactly one row: the coarse frequency
+// slider carries the filter's "_H_F0", the fine slider its "_L_F0".
+//
+//   controlTable()            all rows
+//   findControl(objectName)   one row, or nullptr
+//   controlsOf(input)         the rows of one input, in table order
+//
+// The remaining fields drive the controls' own handlers: the value label and
+// its formula, the box that switches the control on and off, the start-up
+// range and value, the debug line and the handful of per-control quirks.
+
+#include <QList>
+#include <QString>
+
+#include <climits>
+
+enum class ControlInput { LineIn, MicIn };
+
+enum class ControlWidget { Slider, CheckBox, ComboBox };
+
+enum class ControlKind {
+    BlockSlider,  // a parameter of an effect block
+    BlockEnable,  // an effect block's Enable box
+    Mute,         // a pregain or post gain Mute box
+    EqEnable,     // the equaliser's Enable box
+    EqPregain,    // the equaliser's pregain slider
+    FilterEnable, // filter n's box
+    FilterType,   // filter n's type box
+    FilterCoarse, // filter n's frequency, high 7 bits
+    FilterFine,   // filter n's frequency, low 7 bits
+    FilterQ,
+    FilterGain,
+};
+
+// How a value label shows a slider value.
+enum class LabelMode {
+    None,       // no label of its own
+    TwoDecimal, // mapRange printed with up to two decimals
+    Rounded,    // mapRange rounded to a whole number, halves away from zero
+    Integer,    // the raw value plus an offset
+    Frequency,  // the filter frequency in Hz from the coarse and fine sliders
+};
+
+struct LabelSegment {
+    double inMin = 0, inMax = 0, outMin = 0, outMax = 0;
+};
+
+struct LabelFormula {
+    LabelMode mode = LabelMode::None;
+    LabelSegment lower;  // values up to and including split
+    int split = INT_MAX; // values above it use upper
+    LabelSegment upper;
+    int offset = 0; // Integer mode: added to the value
+    QString unit;   // appended to the number
+};
+
+// Where a handler writes its debug line ("text value").
+enum class DebugAt {
+    None,
+    First,      // before the label
+    AfterLabel, // after the label, before the test of start_read_flag
+    AfterSend,  // after the send, only when it was attempted
+    Last,       // at the end, sent or not
+};
+
+// Per-control departures from the behaviour of their kind.
+enum ControlQuirk {
+    NoQuirk = 0,
+    FlagTestedBeforeEachSend = 1, // block enable: a dump begun meanwhile stops the values
+    EnableSentFirst = 2,          // equaliser enable: Enable before any page change
+};
+
+struct ControlRow {
+    QString objectName;
+    QString parameter;
+    int channel = 15;
+    ControlInput input = ControlInput::LineIn;
+    ControlWidget widget = ControlWidget::Slider;
+    ControlKind kind = ControlKind::BlockSlider;
+    int filter = 0;
+    QString owner; // the box that switches this control on and off; empty for top-level boxes
+    QString label; // slider: its value label; block or equaliser enable: its title label
+    int minimum = 0, maximum = 0, start = 0; // sliders: start-up range and value
+    LabelFormula formula;
+    QString debugText;
+    DebugAt debugAt = DebugAt::None;
+    int quirks = NoQuirk;
+};
+
+const QList<ControlRow>& controlTable();
+const ControlRow* findControl(const QString& objectName);
+QList<const ControlRow*> controlsOf(ControlInput input);
+
+// The text a value label shows for a slider value (not Frequency).
+QString labelText(const LabelFormula& formula, int value);
+// The frequency label text for the two halves.
+QString frequencyText(int coarse, int fine);

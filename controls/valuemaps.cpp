@@ -1,0 +1,58 @@
+#include "controls/valuemaps.h"
+
+#include <QDebug>
+#include <QMap>
+
+namespace {
+
+QMap<QString, int>& typeCodes() {
+    static QMap<QString, int> table;
+    return table;
+}
+
+} // namespace
+
+double mapRange(double value, double inMin, double inMax, double outMin, double outMax) {
+    const double r = (value - inMin) * (outMax - outMin) / (inMax - inMin) + outMin;
+    const double rounded = QString::number(r, 'f', 2).toDouble();
+    // "-0.00" reads back as negative zero, which would print as "-0".
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
+quint16 combineBytes(int high, int low) {
+    // One test for both halves; a negative half fails it too.
+    if ((static_cast<quint32>(high) | static_cast<quint32>(low)) < 128u)
+        return static_cast<quint16>(high * 128 + low);
+    qWarning("Values should be in the range 0-127");
+    return 0;
+}
+
+void filterTypeTable() {
+    QMap<QString, int>& table = typeCodes();
+    table.insert(QStringLiteral("High Pass"), 4);
+    table.insert(QStringLiteral("Low Pass"), 3);
+    table.insert(QStringLiteral("Band Pass"), 5);
+    table.insert(QStringLiteral("Low Shelf"), 1);
+    table.insert(QStringLiteral("High Shelf"), 2);
+    table.insert(QStringLiteral("Peaking"), 0);
+    table.insert(QStringLiteral("Notch"), 6);
+    table.insert(QStringLiteral("Low Pass Order"), 7);
+    table.insert(QStringLiteral("High Pass Order"), 8);
+}
+
+int filterTypeCode(const QString& name) {
+    static const bool filled = (filterTypeTable(), true);
+    Q_UNUSED(filled);
+    return typeCodes().value(name, -1);
+}
+
+const QStringList& filterTypeNames() {
+    static const QStringList names = {
+        QStringLiteral("Peaking"),         QStringLiteral("Low Shelf"),
+        QStringLiteral("High Shelf"),      QStringLiteral("Low Pass"),
+        QStringLiteral("High Pass"),       QStringLiteral("Band Pass"),
+        QStringLiteral("Notch"),           QStringLiteral("Low Pass Order"),
+        QStringLiteral("High Pass Order"),
+    };
+    return names;
+}
