@@ -9,6 +9,7 @@
 #include "controls/controltable.h"
 #include "controls/valuemaps.h"
 #include "midi/qmidiout.h"
+#include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
 #include "support/tracerecorder.h"
 
@@ -202,7 +203,7 @@ void TestControls::cleanupTestCase() {
 }
 
 void TestControls::init() {
-    QVERIFY(device->waitIdle());
+    QVERIFY(midistandin::waitUntilDrained(10000));
     device->clearReceived();
     trace->clear();
 }
@@ -213,9 +214,9 @@ void TestControls::cleanup() {
 }
 
 Messages TestControls::takeSent() {
-    if (!device->waitIdle())
+    if (!midistandin::waitUntilDrained(10000))
         qWarning() << "device did not drain";
-    const Messages messages = device->receivedMessages();
+    const Messages messages = device->messages();
     device->clearReceived();
     return messages;
 }
