@@ -216,7 +216,7 @@ void TestControls::cleanup() {
 Messages TestControls::takeSent() {
     if (!midistandin::waitUntilDrained(10000))
         qWarning() << "device did not drain";
-    const Messages messages = device->messages();
+    Messages messages = device->messages();
     device->clearReceived();
     return messages;
 }
