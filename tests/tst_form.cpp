@@ -121,8 +121,14 @@ private slots:
     void sliderResources();
     void styleSheets_data();
     void styleSheets();
-    void sizesAndFonts_data();
-    void sizesAndFonts();
+    void sizes_data();
+    void sizes();
+    void fonts_data();
+    void fonts();
+    void labelOptions();
+    void layouts();
+    void equaliserGrid_data();
+    void equaliserGrid();
 
     void equaliserFocusOrder_data();
     void equaliserFocusOrder();
@@ -607,7 +613,7 @@ void TestForm::styleSheets() {
     QCOMPARE(int(w->styleSheet().toUtf8().size()), bytes);
 }
 
-void TestForm::sizesAndFonts_data() {
+void TestForm::sizes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("minimum");
     QTest::addColumn<QSize>("maximum");
@@ -624,7 +630,7 @@ void TestForm::sizesAndFonts_data() {
         << "horizontalSlider_line2_6_1" << QSize(180, 0) << QSize(250, U);
 }
 
-void TestForm::sizesAndFonts() {
+void TestForm::sizes() {
     QFETCH(QString, name);
     QFETCH(QSize, minimum);
     QFETCH(QSize, maximum);
@@ -641,6 +647,227 @@ void TestForm::sizesAndFonts() {
     QVERIFY(w);
     QCOMPARE(w->minimumSize(), minimum);
     QCOMPARE(w->maximumSize(), maximum);
+}
+
+namespace {
+// The caption of a panel with the given text (captions have no fixed names).
+QLabel* caption(QWidget* panel, const QString& text) {
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->text() == text)
+            return l;
+    return nullptr;
+}
+} // namespace
+
+void TestForm::fonts_data() {
+    QTest::addColumn<QString>("panel"); // where to look for a caption, or empty
+    QTest::addColumn<QString>("name");  // object name, or caption text
+    QTest::addColumn<QString>("family");
+    // 0: the form sets no size; -1: a style sheet sets one, not checked here
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("weightSet");
+    struct Row {
+        const char* tag;
+        const char* panel;
+        const char* name;
+        const char* family;
+        int points;
+        bool italic;
+        bool weightSet;
+    };
+    const Row rows[] = {
+        {"LINE IN page content", "", "scrollAreaWidgetContents_2", "Arial", 0, false, false},
+        {"Set button", "", "pushButton_set", "Arial", -1, false, false},
+        {"block enable", "", "checkBox_line_3", "Arial", 0, false, false},
+        {"mute", "", "mic_gain_mute", "Arial", 0, false, false},
+        {"LINE IN F2 enable", "", "checkBox2_F1_2", "Calibri", 0, false, false},
+        {"type box", "", "comboBox2_F1_5", "Arial", 0, false, false},
+        {"LINE IN F1 type box", "", "comboBox2_F1_1", "Arial", 18, false, false},
+        {"MIC IN F1 type box", "", "comboBox_F1_1", "Arial", 13, false, false},
+        {"resizable label", "", "label_line_in_24", "Arial", -1, false, false},
+        {"value label", "", "verticalSlider_line_3_4_label", "Arial", 0, false, false},
+        {"LINE IN reverb value label", "", "verticalSlider_line2_3_3_label", "Calibri", 0, false,
+         false},
+        {"LINE IN reverb dry label", "", "verticalSlider_line2_3_1_label", "Arial", 0, false,
+         false},
+        {"block title", "", "label_518", "Arial", 0, false, false},
+        {"strip label", "", "label_mic2_chorus", "Arial", 11, false, false},
+        {"strip input label", "", "label_line_in_23", "Arial", 11, false, false},
+        {"strip noise gate", "", "label_mic_noisegate", "Arial Hebrew", 11, false, false},
+        {"italic reverb", "", "label_line_reverb", "Arial", 11, true, false},
+        {"strip EQ", "", "label_line_eq", "AppleMyungjo", 11, false, false},
+        {"weight set", "", "label_line_in_22", "Arial", 11, false, true},
+        {"room caption", "widget_90", "Room", "Calibri", 0, false, false},
+        {"dry caption", "widget_90", "Dry", "Arial", 0, false, false},
+        {"LINE IN F2 type caption", "widget_98", "Type:", "Calibri", 0, false, false},
+        {"MIC IN F8 QF", "widget_79", "QF", "Calibri", 0, false, false},
+        {"LINE IN F9 QF", "widget_103", "QF", "Arial Hebrew", 0, false, false},
+        {"MIC IN F9 coarse", "widget_85", "Coarse", "Arial Hebrew", 0, false, false},
+        {"pregain caption", "widget_86", "Pregain", "Arial", 0, false, false},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.tag) << QString(r.panel) << QString(r.name) << QString(r.family) << r.points
+                             << r.italic << r.weightSet;
+}
+
+void TestForm::fonts() {
+    QFETCH(QString, panel);
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    QFETCH(bool, italic);
+    QFETCH(bool, weightSet);
+    QWidget* w = panel.isEmpty() ? form_->window.findChild<QWidget*>(name)
+                                 : caption(form_->window.findChild<QWidget*>(panel), name);
+    QVERIFY(w);
+    const QFont f = w->font();
+    QCOMPARE(f.family(), family);
+    // Only the attributes the form gives are set; the rest comes from the parent.
+    const uint mask = f.resolveMask();
+    if (points >= 0)
+        QCOMPARE(bool(mask & QFont::SizeResolved), points != 0);
+    if (points > 0)
+        QCOMPARE(f.pointSize(), points);
+    QCOMPARE(bool(mask & QFont::StyleResolved), italic);
+    QCOMPARE(f.italic(), italic);
+    QCOMPARE(bool(mask & QFont::WeightResolved), weightSet);
+    if (weightSet)
+        QCOMPARE(f.weight(), QFont::Normal);
+}
+
+void TestForm::labelOptions() {
+    const Ui::MainWindow& ui = form_->ui;
+    for (int n = 51; n <= 74; ++n) {
+        auto* arrow = form_->window.findChild<QLabel*>(QString("next_arrow_%1").arg(n));
+        QVERIFY(arrow->hasScaledContents());
+        QVERIFY(arrow->text().isEmpty());
+    }
+    QVERIFY(!ui.label_494->hasScaledContents());
+    QCOMPARE(ui.label_494->alignment(), Qt::AlignCenter);
+    QCOMPARE(ui.label_line_3d->textFormat(), Qt::AutoText);
+    for (QLabel* logo : {ui.label_616, ui.label_493}) {
+        QCOMPARE(logo->pixmap().size(), QSize(128, 20));
+        QCOMPARE(logo->alignment(), Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
+    }
+    for (QLabel* input : {ui.label_line_in_23, static_cast<QLabel*>(ui.label_line_in_24),
+                          ui.label_line_in_19, ui.label_line_in_20}) {
+        QCOMPARE(input->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(input->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(input->alignment(), Qt::AlignCenter);
+    }
+    QCOMPARE(ui.widget_88->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+    QCOMPARE(ui.label_line_in_23->sizeIncrement(), QSize(0, 0));
+    QCOMPARE(ui.label_line_in_25->text().split('\n'), QStringList({"USB", "Audio"}));
+}
+
+namespace {
+QList<int> stretches(QBoxLayout* l) {
+    QList<int> out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->stretch(i);
+    return out;
+}
+QBoxLayout* boxLayoutHolding(QWidget* w) {
+    for (QBoxLayout* l : w->window()->findChildren<QBoxLayout*>())
+        if (l->indexOf(w) >= 0)
+            return l;
+    return nullptr;
+}
+} // namespace
+
+void TestForm::layouts() {
+    const Ui::MainWindow& ui = form_->ui;
+    // The effect rows.
+    auto* lineRow = qobject_cast<QBoxLayout*>(ui.widget_1->layout());
+    QVERIFY(lineRow);
+    QCOMPARE(lineRow->contentsMargins(), QMargins(135, 3, 135, 0));
+    QCOMPARE(lineRow->count(), 8);
+    QCOMPARE(lineRow->itemAt(0)->spacerItem()->sizeHint(), QSize(21, 20));
+    QCOMPARE(lineRow->itemAt(5)->spacerItem()->sizeHint(), QSize(40, 20));
+    QCOMPARE(lineRow->itemAt(6)->widget(), ui.widget_92);
+    auto* micRow = qobject_cast<QBoxLayout*>(ui.widget2_1->layout());
+    QCOMPARE(stretches(micRow), QList<int>({1, 4, 1, 6, 5, 1, 1}));
+    QCOMPARE(micRow->itemAt(3)->widget(), ui.widget_73);
+    QCOMPARE(micRow->itemAt(4)->widget(), ui.widget_72);
+
+    // The strip: spacer, inputs, boxes, outputs, spacer.
+    QBoxLayout* boxes = boxLayoutHolding(ui.Line2_groupBox);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->spacing(), 3);
+    QCOMPARE(boxes->indexOf(ui.mic2_groupBox), 1);
+    auto* stripLayout = qobject_cast<QBoxLayout*>(boxes->parent());
+    QVERIFY(stripLayout);
+    QCOMPARE(stretches(stripLayout), QList<int>({2, 1, 4, 1, 2}));
+    auto* chain = qobject_cast<QBoxLayout*>(ui.mic_groupBox->layout());
+    QCOMPARE(chain->contentsMargins(), QMargins(0, 6, 0, 6));
+    QCOMPARE(chain->count(), 11);
+    QCOMPARE(chain->itemAt(4)->widget(), ui.label_mic_chorus);
+    QCOMPARE(chain->itemAt(5)->widget()->objectName(), QString("next_arrow_60"));
+
+    // Panels and columns.
+    QCOMPARE(ui.widget_70->layout()->spacing(), 3);
+    QCOMPARE(ui.widget_70->layout()->contentsMargins(), QMargins(5, 0, 5, 0));
+    auto* threeD = qobject_cast<QGridLayout*>(ui.widget_91->layout());
+    QVERIFY(threeD);
+    QCOMPARE(threeD->horizontalSpacing(), 5);
+    QCOMPARE(threeD->verticalSpacing(), 0);
+    auto* micGain = qobject_cast<QGridLayout*>(ui.widget_74->layout());
+    QCOMPARE(micGain->rowCount(), 4);
+    QBoxLayout* pregainRow = boxLayoutHolding(ui.verticalSlider_line2_2_1);
+    QCOMPARE(pregainRow->spacing(), 6);
+    QCOMPARE(pregainRow->contentsMargins().top(), 2);
+    QCOMPARE(pregainRow->contentsMargins().bottom(), 0);
+    QBoxLayout* pregainLine = boxLayoutHolding(ui.horizontalSlider_line2_6_1);
+    QCOMPARE(stretches(pregainLine), QList<int>({2, 8, 1}));
+    QCOMPARE(ui.widget_104->layout()->contentsMargins().left(), 6);
+    // A filter's Q slider row, and the special panels.
+    QCOMPARE(boxLayoutHolding(ui.checkBox_F1_7_3)->contentsMargins().bottom(), 5);
+    QCOMPARE(boxLayoutHolding(ui.checkBox2_F1_5_3)->contentsMargins().bottom(), 0);
+    QCOMPARE(ui.widget_96->layout()->contentsMargins().right(), 12);
+    QCOMPARE(boxLayoutHolding(ui.checkBox2_F1_6)->contentsMargins(),
+             QMargins(0, 0, boxLayoutHolding(ui.checkBox2_F1_6)->contentsMargins().right(), 0));
+    QCOMPARE(stretches(boxLayoutHolding(ui.comboBox_F1_4)), QList<int>({1, 5, 2}));
+}
+
+void TestForm::equaliserGrid_data() {
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("filterPrefix");
+    QTest::addColumn<QString>("enable");
+    QTest::newRow("LINE IN") << "widget_2"
+                             << "checkBox2_F1_"
+                             << "checkBox_line2_6";
+    QTest::newRow("MIC IN") << "widget2_2"
+                            << "checkBox_F1_"
+                            << "checkBox_line_6";
+}
+
+void TestForm::equaliserGrid() {
+    QFETCH(QString, area);
+    QFETCH(QString, filterPrefix);
+    QFETCH(QString, enable);
+    auto* w = form_->window.findChild<QWidget*>(area);
+    auto* grid = qobject_cast<QGridLayout*>(w->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->count(), 11);
+    QCOMPARE(grid->contentsMargins().bottom(), 6);
+    for (int n = 1; n <= 10; ++n) {
+        QWidget* filterBox = form_->window.findChild<QWidget*>(filterPrefix + QString::number(n));
+        QWidget* panel = filterBox->parentWidget();
+        QCOMPARE(panel->parentWidget(), w);
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(grid->indexOf(panel), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(row, 1 + (n - 1) / 5);
+        QCOMPARE(column, (n - 1) % 5);
+    }
+    // The last item: the row with the Enable box and the pregain, over three columns.
+    int row, column, rowSpan, columnSpan;
+    grid->getItemPosition(10, &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({0, 0, 1, 3}));
+    auto* eqRow = qobject_cast<QBoxLayout*>(grid->itemAt(10)->layout());
+    QVERIFY(eqRow);
+    QCOMPARE(stretches(eqRow), QList<int>({1, 7, 8}));
+    QVERIFY(eqRow->itemAt(0)->layout()->indexOf(form_->window.findChild<QWidget*>(enable)) == 1);
 }
 
 void TestForm::equaliserFocusOrder_data() {
