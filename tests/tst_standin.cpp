@@ -3,6 +3,8 @@
 
 #include "platform/midistandin_testing.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -86,6 +89,7 @@ private slots:
     void disposeWaitsForRunningCallback();
     void readCallbackMayAnswerAndDispose();
     void injectedFailureIsUsedOnce();
+    void exitWithOpenPortWhileFlooded();
 };
 
 void TestStandIn::cleanup() {
@@ -334,5 +338,51 @@ void TestStandIn::injectedFailureIsUsedOnce() {
     QVERIFY(midistandin::livePortNames().empty());
 }
 
-QTEST_GUILESS_MAIN(TestStandIn)
+void TestStandIn::exitWithOpenPortWhileFlooded() {
+    // A child process leaves an input port open while a source floods it and
+    // exits: the receive thread must stop cleanly (no crash, no hang, no
+    // sanitizer report).
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--exit-while-flooded"});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+}
+
+namespace {
+int exitWhileFlooded() {
+    static std::atomic<int> calls{0};
+    MIDIClientRef client = 0;
+    MIDIEndpointRef source = 0;
+    MIDIPortRef port = 0;
+    MIDIClientCreate(CFSTR("exiting"), nullptr, nullptr, &client);
+    MIDISourceCreate(client, CFSTR("flood"), &source);
+    MIDIInputPortCreate(
+        client, CFSTR("in"),
+        [](const MIDIPacketList*, void*, void*) {
+            ++calls;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        },
+        nullptr, &port);
+    MIDIPortConnectSource(port, source, nullptr);
+    std::thread([source] {
+        for (;;) {
+            OnePacket packet({0xF8});
+            MIDIReceived(source, packet.list());
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }).detach();
+    while (calls < 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::exit(0); // port open, packets queued, the flood still running
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--exit-while-flooded") == 0)
+        return exitWhileFlooded();
+    QCoreApplication app(argc, argv);
+    TestStandIn test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_standin.moc"
