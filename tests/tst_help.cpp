@@ -2,7 +2,12 @@
 // resources they come from, and the Exit question.
 
 #include "app/mainwindow.h"
+#include "midi/qmidiin.h"
+#include "midi/qmidiout.h"
+#include "platform/midistandin_testing.h"
+#include "support/fakedevice.h"
 #include "support/modalanswerer.h"
+#include "support/tracerecorder.h"
 #include "ui/customdialog.h"
 
 #include <QAction>
@@ -13,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -293,6 +299,7 @@ private:
     void triggerManual(const QString& action);
     QAction* action(const QString& name) const { return window->findChild<QAction*>(name); }
 
+    TraceRecorder* trace = nullptr;
     MainWindow* window = nullptr;
     UrlRecorder viewer;
     QStringList planted;
@@ -300,6 +307,7 @@ private:
 
 void TestHelpActions::initTestCase() {
     QDesktopServices::setUrlHandler("file", &viewer, "open");
+    trace = new TraceRecorder;
     window = new MainWindow;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -307,6 +315,7 @@ void TestHelpActions::initTestCase() {
 
 void TestHelpActions::cleanupTestCase() {
     delete window;
+    delete trace;
     QDesktopServices::unsetUrlHandler("file");
     for (const QString& path : std::as_const(planted))
         QFile::remove(path);
@@ -348,18 +357,20 @@ void TestHelpActions::manualOpensAFreshPrivateCopy_data() {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("debugLines");
     QTest::newRow("English") << "actionEnglish_Manual" << englishResource
-                             << "Velqor(ORV-4) Instruction.pdf";
+                             << "Velqor(ORV-4) Instruction.pdf" << QStringList{"English"};
     QTest::newRow("Chinese") << "actionChinese_Manual" << chineseResource
-                             << "Velqor\uFF08ORV-4\uFF09说明书.pdf";
+                             << "Velqor\uFF08ORV-4\uFF09说明书.pdf" << QStringList{"Chinese"};
     QTest::newRow("user manual") << "on_actionUser_Manual_triggered" << userManualResource
-                                 << "manual.pdf";
+                                 << "manual.pdf" << QStringList();
 }
 
 void TestHelpActions::manualOpensAFreshPrivateCopy() {
     QFETCH(QString, trigger);
     QFETCH(QString, resource);
     QFETCH(QString, fileName);
+    QFETCH(QStringList, debugLines);
     const QByteArray expected = readBytes(resource);
     QVERIFY(!expected.isEmpty());
 
@@ -375,7 +386,9 @@ void TestHelpActions::manualOpensAFreshPrivateCopy() {
 
     ModalAnswerer answerer; // no box is expected: any box fails the test
     viewer.urls.clear();
+    trace->clear();
     triggerManual(trigger);
+    QCOMPARE(trace->lines(), debugLines);
     QCOMPARE(viewer.urls.size(), 1);
     const QString opened = viewer.urls.first().toLocalFile();
     QCOMPARE(QFileInfo(opened).fileName(), fileName);
@@ -443,6 +456,22 @@ void TestHelpActions::manualOpenFailureIsShown() {
 }
 
 void TestHelpActions::exitNoKeepsTheWindow() {
+    // A connected device, to see that No leaves the connection alone.
+    FakeDevice device;
+    window->update_outlist();
+    window->update_inlist();
+    QAction* entry = nullptr;
+    const QList<QAction*> entries = window->findChild<QMenu*>("menuMIDI_Out")->actions();
+    for (QAction* a : entries)
+        if (a->text() == device.outputLabel())
+            entry = a;
+    QVERIFY2(entry, qPrintable(device.outputLabel()));
+    entry->trigger();
+    QVERIFY(window->midiOut->connected && window->midiIn->connected);
+    QTRY_VERIFY(!window->start_read_flag);
+    QVERIFY(midistandin::waitUntilDrained(5000));
+    device.clearReceived();
+
     ModalAnswerer answerer;
     answerer.answer(QMessageBox::No);
     // Run inside the event loop, where a quit would take effect: the loop ends
@@ -461,6 +490,12 @@ void TestHelpActions::exitNoKeepsTheWindow() {
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.parent.data(), static_cast<QWidget*>(window));
     QVERIFY(window->isVisible());
+    QVERIFY(window->midiOut->connected && window->midiIn->connected);
+    QVERIFY(midistandin::waitUntilDrained(5000));
+    QCOMPARE(device.messageCount(), 0);
+
+    window->midiOut->disconnect();
+    window->midiIn->disconnect();
 }
 
 void TestHelpActions::exitYesEndsTheEventLoop() {
