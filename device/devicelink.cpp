@@ -153,11 +153,11 @@ void MainWindow::connectMidiDevice(QString name, bool isOutput) {
 }
 
 void MainWindow::resetPresetComboBox() {
-    QComboBox* box =
-        findChild<QComboBox*>(currentPage == 1 ? QStringLiteral("preset_comboBox_line")
-                                               : QStringLiteral("preset_comboBox_line2"));
-    if (box)
-        box->setCurrentIndex(0);
+    // "Current_Preset" stands for the controls as they are and loads nothing.
+    if (currentPage == 1)
+        ui->preset_comboBox_line->setCurrentIndex(0);
+    else
+        ui->preset_comboBox_line2->setCurrentIndex(0);
 }
 
 void MainWindow::startCheckingDevices() {

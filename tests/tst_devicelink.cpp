@@ -11,7 +11,10 @@
 #include "support/modalanswerer.h"
 #include "support/tracerecorder.h"
 
+#include <QAbstractSlider>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -106,6 +109,114 @@ QAction* menuEntry(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
+// The fake device with its dump split into packets of 16 messages, as a
+// device sends them, each well within a packet's nominal 256 bytes.
+class Device : public FakeDevice {
+public:
+    Device(const QString& destination, const QString& source) : FakeDevice(destination, source) {
+        setMessagesPerPacket(16);
+    }
+};
+
+// One device parameter: how the device reports it and the control it sets.
+struct Parameter {
+    int status;
+    int controller;
+    QString control;
+};
+
+// Every parameter of the device, from the protocol's numbering: channel 15
+// controllers 0 to 42, then channel 14 controllers 0 to 123.
+QList<Parameter> deviceParameters() {
+    static const char* const effect[] = {
+        "checkBox_line2_1",         "verticalSlider_line2_1_1", "verticalSlider_line2_1_2",
+        "verticalSlider_line2_1_3", "verticalSlider_line2_1_4", "checkBox_line2_2",
+        "line_pregain_mute",        "verticalSlider_line2_2_1", "checkBox_line2_3",
+        "verticalSlider_line2_3_1", "verticalSlider_line2_3_2", "verticalSlider_line2_3_3",
+        "verticalSlider_line2_3_4", "verticalSlider_line2_3_5", "checkBox_line2_4",
+        "verticalSlider_line2_4_1", "checkBox_line2_5",         "line_gain_mute",
+        "verticalSlider_line2_5_1", "checkBox_line_1",          "verticalSlider_line_1_1",
+        "verticalSlider_line_1_2",  "verticalSlider_line_1_3",  "verticalSlider_line_1_4",
+        "checkBox_line_2",          "mic_pregain_mute",         "verticalSlider_line_2_1",
+        "checkBox_line_3",          "verticalSlider_line_3_3",  "verticalSlider_line_3_5",
+        "verticalSlider_line_3_4",  "verticalSlider_line_3_6",  "verticalSlider_line_3_1",
+        "verticalSlider_line_3_2",  "checkBox_line_4",          "verticalSlider_line_4_1",
+        "verticalSlider_line_4_22", "verticalSlider_line_4_3",  "verticalSlider_line_4_4",
+        "verticalSlider_line_4_5",  "checkBox_line_5",          "mic_gain_mute",
+        "verticalSlider_line_5_1",
+    };
+    QList<Parameter> all;
+    for (int c = 0; c < 43; ++c)
+        all.append({0xBF, c, effect[c]});
+    const struct {
+        int base;
+        const char* enable;
+        const char* pregain;
+        const char* filter;
+        const char* type;
+    } equalisers[] = {
+        {0, "checkBox_line2_6", "horizontalSlider_line2_6_1", "checkBox2_F1_", "comboBox2_F1_"},
+        {62, "checkBox_line_6", "horizontalSlider_line_6_1", "checkBox_F1_", "comboBox_F1_"},
+    };
+    for (const auto& eq : equalisers) {
+        all.append({0xBE, eq.base, eq.enable});
+        all.append({0xBE, eq.base + 1, eq.pregain});
+        for (int n = 1; n <= 10; ++n) {
+            const int first = eq.base + 2 + 6 * (n - 1);
+            const QString box = eq.filter + QString::number(n);
+            all.append({0xBE, first, box});
+            all.append({0xBE, first + 1, eq.type + QString::number(n)});
+            for (int k = 1; k <= 4; ++k)
+                all.append({0xBE, first + 1 + k, box + "_" + QString::number(k)});
+        }
+    }
+    return all;
+}
+
+// A control's state as one number: slider value, box checked, type index.
+int controlState(QWidget* control) {
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        return box->isChecked() ? 1 : 0;
+    if (auto* types = qobject_cast<QComboBox*>(control))
+        return types->currentIndex();
+    if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+        return slider->value();
+    return -100;
+}
+
+void setControlState(QWidget* control, int state) {
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        box->setChecked(state != 0);
+    else if (auto* types = qobject_cast<QComboBox*>(control))
+        types->setCurrentIndex(state);
+    else if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+        slider->setValue(state);
+}
+
+// A value for parameter number i of the dump: within the control's range,
+// unlike the control's present state, and unlike its neighbours', so a
+// value that lands on the wrong control shows.
+int dumpValue(int i, const Parameter& parameter, QWidget* control) {
+    const int current = controlState(control);
+    if (qobject_cast<QCheckBox*>(control))
+        return current ? 0 : 1 + i % 100;
+    if (qobject_cast<QComboBox*>(control))
+        return (current + 1 + i % 8) % 9;
+    auto* slider = qobject_cast<QAbstractSlider*>(control);
+    const int low = slider->minimum();
+    const int high = qMin(slider->maximum(), 127);
+    const int span = high - low + 1;
+    int value = low + (i * 37 + 11) % span;
+    if (value == current)
+        value = low + (value - low + 1) % span;
+    // A coarse frequency of 0 would lift its fine slider's minimum to 24.
+    const bool coarse = parameter.status == 0xBE && (parameter.controller % 62) >= 2 &&
+                        (parameter.controller % 62 - 2) % 6 == 2;
+    if (coarse && value == 0)
+        value = 1;
+    return value;
+}
+
 } // namespace
 
 class TestDeviceLink : public QObject {
@@ -150,6 +261,10 @@ private slots:
     void readBackTimesOut();
     void onlyDumpMessagesKeepReadBackAlive();
     void acknowledgementsShowNothing();
+    void readBackApplies_data();
+    void readBackApplies();
+    void filterTypeOutOfRangeIgnored();
+    void everyParameterRoundTrip();
     void randomPacketsNeverCrash();
 
     // Commands
@@ -158,6 +273,7 @@ private slots:
     void commandsWithOutputOnly();
 
 private:
+    QWidget* control(const QString& name) const { return window->findChild<QWidget*>(name); }
     // Runs one of the window's non-public slots, as its timer would.
     void invoke(const char* slot) { QVERIFY(QMetaObject::invokeMethod(window, slot)); }
     QMenu* devicesMenu() const { return window->findChild<QMenu*>("menuMIDI_Out"); }
@@ -430,14 +546,14 @@ void TestDeviceLink::pairingScenarios() {
     std::unique_ptr<FakeDevice> device;
     switch (scenario) {
     case 0:
-        device = std::make_unique<FakeDevice>("Dev", "Dev");
+        device = std::make_unique<Device>("Dev", "Dev");
         break;
     case 1:
-        other = std::make_unique<FakeDevice>("Other", "Other");
-        device = std::make_unique<FakeDevice>("Dev", "Dev");
+        other = std::make_unique<Device>("Other", "Other");
+        device = std::make_unique<Device>("Dev", "Dev");
         break;
     case 2:
-        device = std::make_unique<FakeDevice>("Dev MIDIOUT", "Dev MIDIIN");
+        device = std::make_unique<Device>("Dev MIDIOUT", "Dev MIDIIN");
         QVERIFY(device->plugAt(1, 0));
         break;
     default:
@@ -487,7 +603,7 @@ void TestDeviceLink::pairingScenarios() {
 // ---- Connecting and disconnecting
 
 void TestDeviceLink::connectRoad() {
-    FakeDevice device("Dev", "Dev");
+    Device device("Dev", "Dev");
     window->update_outlist();
     window->update_inlist();
     ModalAnswerer answerer; // no box may appear
@@ -520,7 +636,7 @@ void TestDeviceLink::connectRoad() {
 }
 
 void TestDeviceLink::pickAgainDisconnects() {
-    FakeDevice device("Dev", "Dev");
+    Device device("Dev", "Dev");
     connectTo(device);
     device.clearReceived();
 
@@ -555,8 +671,8 @@ void TestDeviceLink::pickAgainDisconnects() {
 }
 
 void TestDeviceLink::pickOtherPortSwitches() {
-    FakeDevice first("First", "First");
-    FakeDevice second("Second", "Second");
+    Device first("First", "First");
+    Device second("Second", "Second");
     connectTo(first);
 
     ModalAnswerer answerer; // no box may appear
@@ -604,7 +720,7 @@ void TestDeviceLink::labelNoLongerListed() {
 }
 
 void TestDeviceLink::markFollowsConnection() {
-    FakeDevice device("Dev", "Dev");
+    Device device("Dev", "Dev");
     connectTo(device);
     QAction* entry = menuEntry(devicesMenu(), "Dev [0]");
     invoke("checkActionState11");
@@ -628,7 +744,7 @@ void TestDeviceLink::markFollowsConnection() {
 // ---- Watching the device
 
 void TestDeviceLink::unplugNoticedAgainAfterReconnect() {
-    FakeDevice device("Dev", "Dev");
+    Device device("Dev", "Dev");
     ModalAnswerer answerer; // no box may appear
     for (int round = 0; round < 2; ++round) {
         connectTo(device);
@@ -655,7 +771,7 @@ void TestDeviceLink::unplugNoticedAgainAfterReconnect() {
 }
 
 void TestDeviceLink::unplugMidDumpRestoresSending() {
-    FakeDevice device("Dev", "Dev");
+    Device device("Dev", "Dev");
     connectTo(device);
     QVERIFY(device.sendPacket(bytes({0xBF, 0x7E, 0x00}))); // a dump begins ...
     QTRY_COMPARE(window->sendEnabled, 0);
@@ -708,7 +824,7 @@ void TestDeviceLink::markers() {
 }
 
 void TestDeviceLink::readRequestClearsStaleMute() {
-    FakeDevice device("Dev", "Dev");
+    Device device("Dev", "Dev");
     connectTo(device);
     device.setAnswering(false);
     window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00})); // a dump that never ends
@@ -743,7 +859,7 @@ void TestDeviceLink::readBackTimesOut() {
     QCOMPARE(trace->lines().size(), 1);
 
     // A request that the device never answers recovers the same way.
-    FakeDevice device("Dev", "Dev");
+    Device device("Dev", "Dev");
     connectTo(device);
     device.setAnswering(false);
     ModalAnswerer answerer;
@@ -778,8 +894,185 @@ void TestDeviceLink::acknowledgementsShowNothing() {
     QCOMPARE(window->sendEnabled, 1);
 }
 
+void TestDeviceLink::readBackApplies_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<bool>("inDump");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("threshold") << "verticalSlider_line2_1_1" << 10 << bytes({0xBF, 1, 64}) << true
+                               << 64;
+    QTest::newRow("threshold outside a dump")
+        << "verticalSlider_line2_1_1" << 10 << bytes({0xBF, 1, 64}) << false << 10;
+    QTest::newRow("LINE IN post gain")
+        << "verticalSlider_line2_5_1" << 0 << bytes({0xBF, 18, 77}) << true << 77;
+    QTest::newRow("MIC IN noise gate")
+        << "verticalSlider_line_1_1" << 0 << bytes({0xBF, 20, 9}) << true << 9;
+    QTest::newRow("chorus delay length, 28")
+        << "verticalSlider_line_3_3" << 20 << bytes({0xBF, 28, 5}) << true << 5;
+    QTest::newRow("chorus depth, 29")
+        << "verticalSlider_line_3_5" << 0 << bytes({0xBF, 29, 7}) << true << 7;
+    QTest::newRow("chorus rate, 30")
+        << "verticalSlider_line_3_4" << 0 << bytes({0xBF, 30, 9}) << true << 9;
+    QTest::newRow("MIC IN reverb wet")
+        << "verticalSlider_line_4_22" << 0 << bytes({0xBF, 36, 17}) << true << 17;
+    QTest::newRow("last effect parameter")
+        << "verticalSlider_line_5_1" << 0 << bytes({0xBF, 42, 99}) << true << 99;
+    QTest::newRow("enable off") << "checkBox_line2_1" << 1 << bytes({0xBF, 0, 0}) << true << 0;
+    QTest::newRow("any value but 0 checks")
+        << "line_gain_mute" << 0 << bytes({0xBF, 17, 0x55}) << true << 1;
+    QTest::newRow("mute outside a dump")
+        << "mic_gain_mute" << 0 << bytes({0xBF, 41, 1}) << false << 0;
+    QTest::newRow("filter type") << "comboBox2_F1_1" << 0 << bytes({0xBE, 3, 2}) << true << 2;
+    QTest::newRow("LINE IN EQ enable")
+        << "checkBox_line2_6" << 1 << bytes({0xBE, 0, 0}) << true << 0;
+    QTest::newRow("LINE IN EQ pregain")
+        << "horizontalSlider_line2_6_1" << 50 << bytes({0xBE, 1, 60}) << true << 60;
+    QTest::newRow("LINE IN last filter gain")
+        << "checkBox2_F1_10_4" << 0 << bytes({0xBE, 61, 32}) << true << 32;
+    QTest::newRow("MIC IN EQ enable")
+        << "checkBox_line_6" << 1 << bytes({0xBE, 62, 0}) << true << 0;
+    QTest::newRow("MIC IN first filter")
+        << "checkBox_F1_1" << 1 << bytes({0xBE, 64, 0}) << true << 0;
+    QTest::newRow("MIC IN first filter type")
+        << "comboBox_F1_1" << 0 << bytes({0xBE, 65, 8}) << true << 8;
+    QTest::newRow("MIC IN last filter gain")
+        << "checkBox_F1_10_4" << 0 << bytes({0xBE, 123, 33}) << true << 33;
+    QTest::newRow("value above the range is held")
+        << "verticalSlider_line_3_6" << 10 << bytes({0xBF, 31, 0xFF}) << true
+        << -1; // the slider's maximum
+    QTest::newRow("effect controller 43 is none")
+        << "verticalSlider_line_5_1" << 3 << bytes({0xBF, 43, 50}) << true << 3;
+    QTest::newRow("equaliser controller 124 is none")
+        << "checkBox_F1_10_4" << 3 << bytes({0xBE, 124, 50}) << true << 3;
+    QTest::newRow("other status is none")
+        << "verticalSlider_line2_1_1" << 10 << bytes({0xB0, 1, 64}) << true << 10;
+    QTest::newRow("note on is none")
+        << "verticalSlider_line2_1_1" << 10 << bytes({0x9F, 1, 64}) << true << 10;
+}
+
+void TestDeviceLink::readBackApplies() {
+    QFETCH(QString, name);
+    QFETCH(int, before);
+    QFETCH(QByteArray, message);
+    QFETCH(bool, inDump);
+    QFETCH(int, after);
+
+    QWidget* target = control(name);
+    QVERIFY2(target, qPrintable(name));
+    setControlState(target, before);
+    QCOMPARE(controlState(target), before);
+    if (after == -1)
+        after = qobject_cast<QAbstractSlider*>(target)->maximum();
+
+    if (inDump)
+        window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}) + message +
+                                      bytes({0xBF, 0x7E, 0x01}));
+    else
+        window->onMidiMessageReceived(message);
+    QCOMPARE(controlState(target), after);
+    QVERIFY(!window->start_read_flag);
+    QCOMPARE(window->sendEnabled, 1);
+}
+
+void TestDeviceLink::filterTypeOutOfRangeIgnored() {
+    auto* types = window->findChild<QComboBox*>("comboBox2_F1_3");
+    QVERIFY(types);
+    types->setCurrentIndex(4);
+    // Filter 3 of LINE IN: controllers 14 to 19, its type at 15.
+    for (int code : {9, 0x7F, 0xFF}) {
+        trace->clear();
+        window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00, 0xBE, 15, code, 0xBF, 0x7E, 0x01}));
+        QCOMPARE(types->currentIndex(), 4);
+        int lines = 0;
+        const QStringList all = trace->lines();
+        for (const QString& line : all)
+            if (line.startsWith("Ignoring filter type"))
+                ++lines;
+        QCOMPARE(lines, 1);
+    }
+    window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00, 0xBE, 15, 8, 0xBF, 0x7E, 0x01}));
+    QCOMPARE(types->currentIndex(), 8);
+}
+
+// The dump sets every control and sends nothing back; moving each control
+// afterwards makes the device receive that parameter's new value. This ties
+// the parameter tables, the handlers and the read-back together.
+void TestDeviceLink::everyParameterRoundTrip() {
+    const QList<Parameter> parameters = deviceParameters();
+    QCOMPARE(parameters.size(), 167);
+    Device device("Dev", "Dev");
+    QList<int> expected;
+    for (int i = 0; i < parameters.size(); ++i) {
+        QWidget* target = control(parameters[i].control);
+        QVERIFY2(target, qPrintable(parameters[i].control));
+        const int value = dumpValue(i, parameters[i], target);
+        device.setParameter(parameters[i].status, parameters[i].controller, value);
+        expected << (qobject_cast<QCheckBox*>(target) ? (value != 0) : value);
+    }
+
+    connectTo(device);
+    for (int i = 0; i < parameters.size(); ++i)
+        QVERIFY2(controlState(control(parameters[i].control)) == expected[i],
+                 qPrintable(QString("%1: %2 instead of %3")
+                                .arg(parameters[i].control)
+                                .arg(controlState(control(parameters[i].control)))
+                                .arg(expected[i])));
+    // The read request is all that went out: nothing was echoed.
+    QCOMPARE(device.messages(), QList<QByteArray>{bytes({0xBF, 0x7E, 0x00})});
+
+    // Filters send only while their equaliser is on.
+    const QString equalisers[] = {"checkBox_line2_6", "checkBox_line_6"};
+    for (const QString& name : equalisers)
+        setControlState(control(name), 1);
+    settle();
+
+    for (int i = 0; i < parameters.size(); ++i) {
+        const Parameter& p = parameters[i];
+        if (p.control == equalisers[0] || p.control == equalisers[1])
+            continue;
+        QWidget* target = control(p.control);
+        const int current = controlState(target);
+        int value = dumpValue(i + 83, p, target);
+        if (qobject_cast<QCheckBox*>(target))
+            value = current ? 0 : 1;
+        device.clearReceived();
+        setControlState(target, value);
+        settle();
+
+        // Enables, and the two halves of a frequency, send several messages.
+        const int k = p.status == 0xBE ? p.controller % 62 : -1;
+        const bool blockEnable =
+            p.status == 0xBF &&
+            QList<int>{0, 5, 8, 14, 16, 19, 24, 27, 34, 40}.contains(p.controller);
+        const bool filterSequence = k >= 2 && QList<int>{0, 2, 3}.contains((k - 2) % 6);
+        const QByteArray message = bytes({p.status, p.controller, value});
+        const QList<QByteArray> received = device.messages();
+        if (blockEnable || filterSequence)
+            QVERIFY2(received.contains(message),
+                     qPrintable(p.control + " sent " + QString::number(received.size())));
+        else
+            QVERIFY2(received == QList<QByteArray>{message},
+                     qPrintable(p.control + " sent " + QString::number(received.size())));
+    }
+
+    // The equalisers last: off sends only their Enable, on sends it among the rest.
+    for (int base : {0, 62}) {
+        QWidget* box = control(base == 0 ? equalisers[0] : equalisers[1]);
+        device.clearReceived();
+        setControlState(box, 0);
+        settle();
+        QCOMPARE(device.messages(), QList<QByteArray>{bytes({0xBE, base, 0})});
+        device.clearReceived();
+        setControlState(box, 1);
+        settle();
+        QVERIFY(device.messages().contains(bytes({0xBE, base, 1})));
+    }
+}
+
 void TestDeviceLink::randomPacketsNeverCrash() {
-    FakeDevice device("Dev", "Dev");
+    Device device("Dev", "Dev");
     connectTo(device);
     QRandomGenerator random(20261218);
     const QByteArray markers[] = {bytes({0xBF, 0x7E, 0x00}), bytes({0xBF, 0x7E, 0x01})};
@@ -874,7 +1167,7 @@ void TestDeviceLink::commands() {
     QFETCH(bool, warning);
     QFETCH(QByteArray, sent);
 
-    FakeDevice device("Dev", "Dev");
+    Device device("Dev", "Dev");
     if (connected)
         connectTo(device);
     device.setAnswering(false);
@@ -911,7 +1204,7 @@ void TestDeviceLink::commands() {
 
 void TestDeviceLink::commandsWithOutputOnly() {
     // The pairing opens no input: its label is one of the inputs.
-    FakeDevice device("Dev MIDIOUT", "Dev MIDIIN");
+    Device device("Dev MIDIOUT", "Dev MIDIIN");
     QVERIFY(device.plugAt(1, 0));
     window->update_outlist();
     window->update_inlist();
