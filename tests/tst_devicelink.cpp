@@ -249,6 +249,7 @@ private slots:
     void outputThatFailsToOpen();
     void labelNoLongerListed();
     void markFollowsConnection();
+    void hiddenInputToggle();
 
     // Watching the device
     void unplugNoticedAgainAfterReconnect();
@@ -739,6 +740,24 @@ void TestDeviceLink::markFollowsConnection() {
     invoke("checkActionState11");
     QVERIFY(!rebuilt->isCheckable());
     QVERIFY(!rebuilt->isChecked());
+}
+
+void TestDeviceLink::hiddenInputToggle() {
+    ports->addSource("Other In");
+    ports->addSource("In A");
+    window->update_inlist();
+    ModalAnswerer answerer; // no box may appear
+    window->connectMidiDevice("In A [1]", false);
+    QVERIFY(window->midiIn->connected);
+    QCOMPARE(window->currentInDevice, QString("In A [1]"));
+    QVERIFY(trace->contains("Successfully connected MIDI In device: \"In A [1]\""));
+    window->handleMidiInDevice("In A [1]");
+    QVERIFY(!window->midiIn->connected);
+    QVERIFY(trace->contains("Disconnected MIDI In device: \"In A [1]\""));
+    window->handleMidiInDevice("In B [2]");
+    QVERIFY(trace->contains("MIDI In device not found: \"In B [2]\""));
+    QVERIFY(!window->midiIn->connected);
+    QVERIFY(answerer.records().isEmpty());
 }
 
 // ---- Watching the device
