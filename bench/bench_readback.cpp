@@ -89,25 +89,37 @@ int main(int argc, char** argv) {
 
     const QList<QByteArray> dumps[2] = {dumpPackets(0), dumpPackets(1)};
     const int runs = quick ? 5 : 41;
-    QList<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const QList<QByteArray>& packets = dumps[run % 2];
+    auto apply = [&window](const QList<QByteArray>& packets) {
         QElapsedTimer timer;
         timer.start();
         for (const QByteArray& packet : packets)
             window.onMidiMessageReceived(packet);
-        times.append(timer.nsecsElapsed() / 1e6);
-    }
+        return timer.nsecsElapsed() / 1e6;
+    };
+    // Alternating dumps: every control changes and its handler runs.
+    QList<double> changing;
+    for (int run = 0; run < runs; ++run)
+        changing.append(apply(dumps[run % 2]));
+    // The same dump again: no control changes, so this is the read-back's own
+    // cost (parsing, markers, table look-ups) without the handlers.
+    QList<double> unchanged;
+    for (int run = 0; run < runs; ++run)
+        unchanged.append(apply(dumps[(runs - 1) % 2]));
     qInstallMessageHandler(nullptr);
 
-    std::sort(times.begin(), times.end());
-    const double median = times.at(times.size() / 2);
+    auto median = [](QList<double> times) {
+        std::sort(times.begin(), times.end());
+        return times.at(times.size() / 2);
+    };
     // Three bytes a message, ten bits a byte on the wire, 31250 bits a second.
     const double wireMs = dumps[0].size() * 3 * 10 / 31.25;
-    std::printf("read-back of a full dump (%d messages, %d runs)\n", int(dumps[0].size()), runs);
-    std::printf("  median %.2f ms, fastest %.2f ms, slowest %.2f ms\n", median, times.first(),
-                times.last());
-    std::printf("  wire time of the dump %.0f ms; applying costs %.1f %% of it\n", wireMs,
-                100.0 * median / wireMs);
+    const double applied = median(changing);
+    std::printf("read-back of a full dump (%d messages, %d runs each)\n", int(dumps[0].size()),
+                runs);
+    std::printf("  every control changes: median %.2f ms (%.1f %% of the dump's %.0f ms on the "
+                "wire)\n",
+                applied, 100.0 * applied / wireMs, wireMs);
+    std::printf("  nothing changes:       median %.2f ms (the read-back without the handlers)\n",
+                median(unchanged));
     return 0;
 }
