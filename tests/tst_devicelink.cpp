@@ -222,6 +222,24 @@ int dumpValue(int i, const Parameter& parameter, QWidget* control) {
 class TestDeviceLink : public QObject {
     Q_OBJECT
 
+public:
+    QWidget* control(const QString& name) const { return window->findChild<QWidget*>(name); }
+    // Runs one of the window's non-public slots, as its timer would.
+    void invoke(const char* slot) { QVERIFY(QMetaObject::invokeMethod(window, slot)); }
+    QMenu* devicesMenu() const { return window->findChild<QMenu*>("menuMIDI_Out"); }
+    // Picks the menu entry with this text, as the user would.
+    void pick(const QString& label);
+    // Plugs a device in, lists it and connects to it; waits until its answer
+    // to the read request has been applied.
+    void connectTo(FakeDevice& device);
+    // Waits until every packet sent so far has reached its read callback
+    // and every delivered packet has been handled on this thread.
+    void settle();
+
+    TraceRecorder* trace = nullptr;
+    MainWindow* window = nullptr;
+    std::unique_ptr<Ports> ports;
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -272,24 +290,6 @@ private slots:
     void commands_data();
     void commands();
     void commandsWithOutputOnly();
-
-private:
-    QWidget* control(const QString& name) const { return window->findChild<QWidget*>(name); }
-    // Runs one of the window's non-public slots, as its timer would.
-    void invoke(const char* slot) { QVERIFY(QMetaObject::invokeMethod(window, slot)); }
-    QMenu* devicesMenu() const { return window->findChild<QMenu*>("menuMIDI_Out"); }
-    // Picks the menu entry with this text, as the user would.
-    void pick(const QString& label);
-    // Plugs a device in, lists it and connects to it; waits until its answer
-    // to the read request has been applied.
-    void connectTo(FakeDevice& device);
-    // Waits until every packet sent so far has reached its read callback
-    // and every delivered packet has been handled on this thread.
-    void settle();
-
-    TraceRecorder* trace = nullptr;
-    MainWindow* window = nullptr;
-    std::unique_ptr<Ports> ports;
 };
 
 void TestDeviceLink::initTestCase() {
