@@ -825,6 +825,18 @@ void TestForm::layouts() {
     QCOMPARE(boxLayoutHolding(ui.checkBox_F1_7_3)->contentsMargins().bottom(), 5);
     QCOMPARE(boxLayoutHolding(ui.checkBox2_F1_5_3)->contentsMargins().bottom(), 0);
     QCOMPARE(ui.widget_96->layout()->contentsMargins().right(), 12);
+    // A side left at -1 takes the style's default, not 0.
+    const QMargins panel = ui.widget_94->layout()->contentsMargins();
+    const int styleLeft =
+        ui.widget_94->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, ui.widget_94);
+    QVERIFY(styleLeft > 0);
+    QCOMPARE(panel, QMargins(styleLeft, 0, panel.right(), 0));
+    QVERIFY(panel.right() > 0);
+    QCOMPARE(
+        ui.widget2_1->layout()->contentsMargins().left(),
+        ui.widget2_1->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, ui.widget2_1));
+    QCOMPARE(ui.widget2_2->layout()->contentsMargins().bottom(), 6);
+    QVERIFY(ui.widget2_2->layout()->contentsMargins().left() > 0);
     QCOMPARE(boxLayoutHolding(ui.checkBox2_F1_6)->contentsMargins(),
              QMargins(0, 0, boxLayoutHolding(ui.checkBox2_F1_6)->contentsMargins().right(), 0));
     QCOMPARE(stretches(boxLayoutHolding(ui.comboBox_F1_4)), QList<int>({1, 5, 2}));

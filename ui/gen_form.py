@@ -1059,11 +1059,12 @@ def write_layout(parent, layout):
         write_value(sub(e, "property", name="horizontalSpacing"), layout.hspacing)
     if layout.vspacing is not None:
         write_value(sub(e, "property", name="verticalSpacing"), layout.vspacing)
-    if layout.margins:
+    # All four sides whenever one is set: uic gives an unnamed side of a
+    # widget's own layout 0, not the style's default; an explicit -1 keeps it.
+    if layout.margins and any(value != -1 for value in layout.margins):
         for side, value in zip(("leftMargin", "topMargin", "rightMargin", "bottomMargin"),
                                layout.margins):
-            if value != -1:
-                write_value(sub(e, "property", name=side), value)
+            write_value(sub(e, "property", name=side), value)
     for item, cell in layout.items:
         i = sub(e, "item", **(cell or {}))
         if isinstance(item, Widget):
