@@ -247,6 +247,7 @@ private slots:
     void cleanup();
 
     // Port lists and the menu
+    void timersRun();
     void menuEntries_data();
     void menuEntries();
     void noneEntryDoesNothing();
@@ -350,6 +351,15 @@ void TestDeviceLink::connectTo(FakeDevice& device) {
 }
 
 // ---- Port lists and the menu
+
+void TestDeviceLink::timersRun() {
+    QVERIFY(window->listTimer->isActive());
+    QCOMPARE(window->listTimer->interval(), 1000);
+    QVERIFY(window->actionStateTimer->isActive());
+    QCOMPARE(window->actionStateTimer->interval(), 500);
+    QVERIFY(window->deviceCheckTimer->isActive());
+    QCOMPARE(window->deviceCheckTimer->interval(), 1000);
+}
 
 void TestDeviceLink::menuEntries_data() {
     QTest::addColumn<QStringList>("destinations");
@@ -980,19 +990,30 @@ void TestDeviceLink::readBackApplies() {
 
     QWidget* target = control(name);
     QVERIFY2(target, qPrintable(name));
-    setControlState(target, before);
-    QCOMPARE(controlState(target), before);
     if (after == -1)
         after = qobject_cast<QAbstractSlider*>(target)->maximum();
 
-    if (inDump)
-        window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}) + message +
-                                      bytes({0xBF, 0x7E, 0x01}));
-    else
-        window->onMidiMessageReceived(message);
-    QCOMPARE(controlState(target), after);
-    QVERIFY(!window->start_read_flag);
-    QCOMPARE(window->sendEnabled, 1);
+    // The dump in one packet, then in one packet per message.
+    for (bool split : {false, true}) {
+        setControlState(target, before);
+        QCOMPARE(controlState(target), before);
+        trace->clear();
+        if (!inDump) {
+            window->onMidiMessageReceived(message);
+        } else if (split) {
+            window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}));
+            window->onMidiMessageReceived(message);
+            window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x01}));
+        } else {
+            window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}) + message +
+                                          bytes({0xBF, 0x7E, 0x01}));
+        }
+        QCOMPARE(controlState(target), after);
+        QVERIFY(!window->start_read_flag);
+        QCOMPARE(window->sendEnabled, 1);
+        // No handler even tried to send (the closed port would have said so).
+        QCOMPARE(trace->count("no connect"), 0);
+    }
 }
 
 void TestDeviceLink::filterTypeOutOfRangeIgnored() {
