@@ -24,7 +24,7 @@ public:
     void sendMidiMessage(const QString& kind, const QVariant& payload);
     void sendMsg(const QByteArray& message);
     void sendSysEx(const QByteArray& data);
-    void sendEvent(QMidiEvent& event);
+    void sendEvent(const QMidiEvent& event);
 
     void setInstrument(int voice, int instr);
     void noteOn(int note, int voice, int velocity = 64);

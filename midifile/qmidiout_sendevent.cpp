@@ -3,7 +3,7 @@
 #include "midi/qmidiout.h"
 #include "midifile/qmidievent.h"
 
-void QMidiOut::sendEvent(QMidiEvent& event) {
+void QMidiOut::sendEvent(const QMidiEvent& event) {
     if (event.type == QMidiEvent::SysEx)
         sendSysEx(QByteArray(event.data));
 }

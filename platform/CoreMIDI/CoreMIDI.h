@@ -14,6 +14,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <cstddef>
+
 extern "C" {
 
 typedef UInt32 MIDIObjectRef;
@@ -88,7 +90,11 @@ MIDIPacket* MIDIPacketListAdd(MIDIPacketList* pktlist, ByteCount listSize, MIDIP
 // The packet after pkt (pointer arithmetic: a packet may hold more than the
 // nominal 256 data bytes).
 inline MIDIPacket* MIDIPacketNext(const MIDIPacket* pkt) {
-    return reinterpret_cast<MIDIPacket*>(const_cast<Byte*>(pkt->data + pkt->length));
+    // Computed from the packet's start rather than by indexing data[], whose
+    // declared size a long packet exceeds.
+    const Byte* start = reinterpret_cast<const Byte*>(pkt);
+    return reinterpret_cast<MIDIPacket*>(
+        const_cast<Byte*>(start + offsetof(MIDIPacket, data) + pkt->length));
 }
 
 // Queues the list for the destination's read procedure and returns at once;
