@@ -1,405 +1,646 @@
-// Presets and settings files: the preset file's format, lookup and listing.
+// The preset bars of both pages (lists, load, save, add, delete, Default)
+// and the File menu's settings-file commands, on one window.
 
+#include "app/mainwindow.h"
+#include "presetexpectations.h"
 #include "presets/presetfile.h"
 #include "presets/presetkeys.h"
 #include "presets/shippedpresets.h"
+#include "support/modalanswerer.h"
+#include "support/tracerecorder.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRandomGenerator>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <tuple>
-
-// ---- The preset file on its own: key tables, lookup, listing, numbering.
-
 namespace {
 
-// The keys of a LINE IN preset in the order the loader reads them, written
-// out here rather than taken from the code's table: the order decides the
-// order of the sends.
-QStringList expectedLineKeys() {
-    QStringList keys = {
-        "verticalSlider_line2_1_1",
-        "verticalSlider_line2_1_2",
-        "verticalSlider_line2_1_3",
-        "verticalSlider_line2_1_4",
-        "verticalSlider_line2_2_1",
-        "verticalSlider_line2_3_1",
-        "verticalSlider_line2_3_2",
-        "verticalSlider_line2_3_3",
-        "verticalSlider_line2_3_4",
-        "verticalSlider_line2_3_5",
-        "verticalSlider_line2_4_1",
-        "verticalSlider_line2_5_1",
-        "horizontalSlider_line2_6_1",
-        "checkBox_line2_1",
-        "line_pregain_mute",
-        "checkBox_line2_2",
-        "checkBox_line2_3",
-        "checkBox_line2_4",
-        "line_gain_mute",
-        "checkBox_line2_5",
-        "checkBox_line2_6",
-    };
-    for (int n = 1; n <= 10; ++n) {
-        const QString f = QString::number(n);
-        keys << "comboBox2_F1_" + f << "checkBox2_F1_" + f + "_1"
-             << "checkBox2_F1_" + f + "_2"
-             << "checkBox2_F1_" + f + "_3"
-             << "checkBox2_F1_" + f + "_4"
-             << "checkBox2_F1_" + f;
-    }
-    return keys;
+QStringList expectedKeys(bool line) {
+    return line ? expectedLineKeys() : expectedMicKeys();
 }
 
-QStringList expectedMicKeys() {
-    QStringList keys = {
-        "verticalSlider_line_1_1",  "verticalSlider_line_1_2", "verticalSlider_line_1_3",
-        "verticalSlider_line_1_4",  "verticalSlider_line_2_1", "verticalSlider_line_4_1",
-        "verticalSlider_line_4_22", "verticalSlider_line_4_3", "verticalSlider_line_4_4",
-        "verticalSlider_line_4_5",  "verticalSlider_line_3_1", "verticalSlider_line_3_2",
-        "verticalSlider_line_3_3",  "verticalSlider_line_3_4", "verticalSlider_line_3_5",
-        "verticalSlider_line_3_6",  "verticalSlider_line_5_1", "horizontalSlider_line_6_1",
-        "checkBox_line_1",          "mic_pregain_mute",        "checkBox_line_2",
-        "checkBox_line_3",          "checkBox_line_4",         "mic_gain_mute",
-        "checkBox_line_5",          "checkBox_line_6",
-    };
-    for (int n = 1; n <= 10; ++n) {
-        const QString f = QString::number(n);
-        keys << "comboBox_F1_" + f << "checkBox_F1_" + f << "checkBox_F1_" + f + "_1"
-             << "checkBox_F1_" + f + "_2"
-             << "checkBox_F1_" + f + "_3"
-             << "checkBox_F1_" + f + "_4";
-    }
-    return keys;
+// A whole preset group as INI text, from the keys and new-preset values
+// written out above, with some values replaced.
+QByteArray presetGroupText(const QString& group, const QString& name, bool line,
+                           const QHash<QString, QString>& changed = {}) {
+    const QStringList keys = expectedKeys(line);
+    const QStringList values = expectedNewValues(line);
+    QByteArray text = "[" + group.toUtf8() + "]\nName=" + name.toUtf8() + "\n";
+    for (int i = 0; i < keys.size(); ++i)
+        text += keys[i].toUtf8() + "=" + changed.value(keys[i], values[i]).toUtf8() + "\n";
+    return text;
 }
 
-// New-preset values as the file text holds them, in the same order.
-QStringList expectedNewValues(bool line) {
-    QStringList values;
-    if (line)
-        values << "64"
-               << "3"
-               << "1"
-               << "62"
-               << "80"
-               << "25"
-               << "50"
-               << "100"
-               << "60"
-               << "50"
-               << "50"
-               << "0"
-               << "89";
-    else
-        values << "64"
-               << "3"
-               << "1"
-               << "62"
-               << "80"
-               << "25"
-               << "50"
-               << "100"
-               << "60"
-               << "50"
-               << "3"
-               << "30"
-               << "90"
-               << "13"
-               << "0"
-               << "10"
-               << "0"
-               << "89";
-    values << "true"
-           << "false"
-           << "true"
-           << "true"
-           << "true"
-           << "false"
-           << "true"
-           << "true";
-    for (int n = 1; n <= 10; ++n) {
-        const QString on = n <= 3 ? "true" : "false";
-        if (line)
-            values << "Peaking"
-                   << "1"
-                   << "72"
-                   << "3"
-                   << "0" << on;
+// Values for every key of an input, differing from those of the other set
+// (set 1 or 2) in every control, all inside the controls' ranges.
+QHash<QString, QString> distinctValues(bool line, int set) {
+    QHash<QString, QString> values;
+    const QStringList keys = expectedKeys(line);
+    const QStringList fresh = expectedNewValues(line);
+    for (int i = 0; i < keys.size(); ++i) {
+        if (fresh[i] == "Peaking")
+            values[keys[i]] = set == 1 ? "Notch" : "Low Pass";
+        else if (fresh[i] == "true" || fresh[i] == "false")
+            values[keys[i]] = set == 1 ? "false" : "true";
+        else if (keys[i] == "verticalSlider_line_3_5" || keys[i] == "verticalSlider_line_3_3")
+            values[keys[i]] = set == 1 ? "5" : "10"; // depth 0..13, delay 3..25
         else
-            values << "Peaking" << on << "1"
-                   << "72"
-                   << "3"
-                   << "0";
+            values[keys[i]] = set == 1 ? "11" : "22";
     }
     return values;
 }
 
-QString writeFile(const QString& path, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return "cannot write " + path;
-    return QString();
+// The controls' values of an input, as the preset file writes them.
+QStringList controlState(MainWindow* window, bool line) {
+    QStringList state;
+    for (const QString& key : expectedKeys(line)) {
+        QObject* control = window->findChild<QObject*>(key);
+        if (auto* slider = qobject_cast<QSlider*>(control))
+            state << QString::number(slider->value());
+        else if (auto* box = qobject_cast<QCheckBox*>(control))
+            state << (box->isChecked() ? "true" : "false");
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            state << combo->currentText();
+        else
+            state << "missing";
+    }
+    return state;
 }
 
-// Lets the process write no file beyond the given size while it lives
-// (root is bound by it too); the signal for an oversized write is ignored.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previous = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+// What the controls show after loading stored values: sliders held in range.
+QStringList loadedState(MainWindow* window, bool line, const QHash<QString, QString>& stored) {
+    QStringList state;
+    const QStringList keys = expectedKeys(line);
+    const QStringList fresh = expectedNewValues(line);
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString value = stored.value(keys[i], fresh[i]);
+        if (auto* slider = window->findChild<QSlider*>(keys[i]))
+            state << QString::number(qBound(slider->minimum(), value.toInt(), slider->maximum()));
+        else
+            state << value;
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previous);
+    return state;
+}
+
+// The keys and values of one group as a fresh reader sees them on disk.
+QHash<QString, QString> groupOnDisk(const QString& path, const QString& group) {
+    const QString copy = path + ".check-" + QString::number(QRandomGenerator::global()->generate());
+    QFile::copy(path, copy);
+    QHash<QString, QString> values;
+    {
+        QSettings settings(copy, QSettings::IniFormat);
+        if (settings.childGroups().contains(group)) {
+            settings.beginGroup(group);
+            for (const QString& key : settings.childKeys())
+                values[key] = settings.value(key).toString();
+        }
     }
+    QFile::remove(copy);
+    return values;
+}
 
-private:
-    rlimit saved{};
-    void (*previous)(int) = nullptr;
-};
+QStringList groupsOnDisk(const QString& path) {
+    const QString copy = path + ".check-" + QString::number(QRandomGenerator::global()->generate());
+    QFile::copy(path, copy);
+    QStringList groups = QSettings(copy, QSettings::IniFormat).childGroups();
+    QFile::remove(copy);
+    return groups;
+}
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+QStringList items(QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+// Types the path into Qt's own file dialog and accepts it (or cancels).
+// selectFile() does not touch the name field while it has the focus, so the
+// field is filled directly.
+void answerFileDialog(ModalAnswerer& answers, const QString& path, bool accept = true) {
+    answers.answerWith([path, accept](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        if (!dialog) {
+            box->close();
+            return;
+        }
+        if (!accept) {
+            dialog->reject();
+            return;
+        }
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(path);
+        // accept() may open a box of its own (Qt's "replace?" question).
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+}
+
+QString describe(const QList<ModalAnswerer::Record>& records) {
+    QStringList texts;
+    for (const auto& r : records)
+        texts << r.className + " '" + r.title + "': " + r.text;
+    return texts.join(" | ");
 }
 
 } // namespace
 
-class PresetFileTest : public QObject {
+class PresetWindowTest : public QObject {
     Q_OBJECT
 
     QScopedPointer<QTemporaryDir> dir;
+    MainWindow* window = nullptr;
+    TraceRecorder* trace = nullptr;
 
-    QString presetPath() const { return presetFilePath(); }
+    template <typename T> T* control(const char* name) const {
+        T* found = window->findChild<T*>(name);
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    QComboBox* combo(const char* name) const { return control<QComboBox>(name); }
+    QAbstractButton* button(const char* name) const { return control<QAbstractButton>(name); }
+    QAction* action(const char* name) const { return control<QAction>(name); }
+    QSlider* slider(const char* name) const { return control<QSlider>(name); }
+    QCheckBox* check(const char* name) const { return control<QCheckBox>(name); }
+    QComboBox* box(bool line) const {
+        return line ? combo("preset_comboBox_line") : combo("preset_comboBox_line2");
+    }
+    QString path() const { return presetFilePath(); }
+
+    // Writes the preset file and rebuilds both lists from it, as File > Open does.
+    void usePresetFile(const QByteArray& text) {
+        QVERIFY(writeFile(path(), text).isEmpty());
+        window->initPresetComboBox();
+    }
+
+    // Until the start-up values are in place the type boxes hold no items and
+    // the coarse handler does not limit the fine slider.
+    bool startupValuesMissing() const { return combo("comboBox2_F1_1")->count() == 0; }
+
+    void clickAndAnswer(QAbstractButton* button, ModalAnswerer& answers) {
+        button->click();
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+    }
 
 private slots:
+    void initTestCase() {
+        // Built once for the whole class (construction paces its sends), on a
+        // folder without a preset file.
+        dir.reset(new QTemporaryDir);
+        setPresetBaseFolderForTesting(dir->path());
+        trace = new TraceRecorder;
+        window = new MainWindow;
+    }
+    void cleanupTestCase() {
+        delete window;
+        delete trace;
+        setPresetBaseFolderForTesting(QString());
+    }
     void init() {
-        // A fresh folder per test: QSettings caches a parsed file per path.
         dir.reset(new QTemporaryDir);
         QVERIFY(dir->isValid());
         setPresetBaseFolderForTesting(dir->path());
-    }
-    void cleanup() { setPresetBaseFolderForTesting(QString()); }
-
-    void presetFileLivesInPresetConfig() {
-        QCOMPARE(presetFilePath(), dir->path() + "/Preset_config/Preset.ini");
-        setPresetBaseFolderForTesting(QString());
-        QCOMPARE(presetFilePath(),
-                 QCoreApplication::applicationDirPath() + "/Preset_config/Preset.ini");
+        trace->clear();
     }
 
-    void keyTables_data() {
-        QTest::addColumn<int>("input");
-        QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<QStringList>("values");
-        QTest::newRow("LINE IN") << int(PresetInput::LineIn) << expectedLineKeys()
-                                 << expectedNewValues(true);
-        QTest::newRow("MIC IN") << int(PresetInput::MicIn) << expectedMicKeys()
-                                << expectedNewValues(false);
-    }
-    void keyTables() {
-        QFETCH(int, input);
-        QFETCH(QStringList, keys);
-        QFETCH(QStringList, values);
-        QCOMPARE(keys.size(), input == int(PresetInput::LineIn) ? 81 : 86);
-        QStringList tableKeys, tableValues;
-        for (const PresetKey& key : presetKeys(PresetInput(input))) {
-            tableKeys << key.name;
-            tableValues << key.newValue.toString();
-        }
-        QCOMPARE(tableKeys, keys);
-        QCOMPARE(tableValues, values);
+    void missingFileAtStartGivesCurrentPreset() {
+        // The window was built without a preset file: both lists still begin
+        // with "Current_Preset", and Add works.
+        QCOMPARE(items(box(true)).value(0), QString("Current_Preset"));
+        QCOMPARE(items(box(false)).value(0), QString("Current_Preset"));
+        window->initPresetComboBox();
+        QCOMPARE(items(box(true)), QStringList{"Current_Preset"});
+        QCOMPARE(items(box(false)), QStringList{"Current_Preset"});
+        QCOMPARE(trace->lines().filter("Error: Configuration file does not exist at").size(), 1);
+        ModalAnswerer answers;
+        answers.answerInput("First");
+        clickAndAnswer(button("ad_preset_2"), answers);
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "First"}));
+        QCOMPARE(groupsOnDisk(path()), QStringList{"Preset1"});
     }
 
-    void groupKinds_data() {
-        QTest::addColumn<QString>("group");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("number");
-        const int line = int(PresetGroupKind::LineIn), mic = int(PresetGroupKind::MicIn),
-                  hidden = int(PresetGroupKind::Hidden);
-        QTest::newRow("Preset1") << "Preset1" << line << 1;
-        QTest::newRow("Preset2") << "Preset2" << line << 2;
-        QTest::newRow("Preset23") << "Preset23" << line << 23;
-        QTest::newRow("Preset2_3") << "Preset2_3" << mic << 3;
-        QTest::newRow("Preset2_10") << "Preset2_10" << mic << 10;
-        QTest::newRow("PresetX") << "PresetX" << line << 0;
-        QTest::newRow("Preset99999999999") << "Preset99999999999" << line << 0;
-        QTest::newRow("preset1") << "preset1" << hidden << 0;
-        QTest::newRow("Factory_lindf") << "Factory_lindf" << hidden << 0;
+    void addWritesNextGroup_data() {
+        QTest::addColumn<bool>("line");
+        QTest::newRow("LINE IN") << true;
+        QTest::newRow("MIC IN") << false;
     }
-    void groupKinds() {
-        QFETCH(QString, group);
-        QFETCH(int, kind);
-        QFETCH(int, number);
-        QCOMPARE(int(presetGroupKind(group)), kind);
-        if (kind != int(PresetGroupKind::Hidden))
-            QCOMPARE(presetGroupNumber(group, kind == int(PresetGroupKind::LineIn)
-                                                  ? PresetInput::LineIn
-                                                  : PresetInput::MicIn),
-                     number);
-    }
+    void addWritesNextGroup() {
+        if (startupValuesMissing())
+            QSKIP("start-up values not built yet");
+        QFETCH(bool, line);
+        const QString g = line ? "Preset" : "Preset2_";
+        usePresetFile(presetGroupText(g + "1", "A", line) + presetGroupText(g + "2", "B", line));
+        ModalAnswerer answers;
+        answers.answerInput("C");
+        clickAndAnswer(line ? button("ad_preset_2") : button("ad_preset"), answers);
+        const auto record = answers.records().value(0);
+        QCOMPARE(record.title, QString(line ? "Add Line Preset" : "Add Mic Preset"));
+        QCOMPARE(record.text, QString("New Preset Name:"));
+        QCOMPARE(record.parent.data(), static_cast<QWidget*>(window));
 
-    void listing_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QStringList>("line");
-        QTest::addColumn<QStringList>("mic");
-        QTest::newRow("by number, not by text")
-            << QByteArray("[Preset2]\nName=B\n[Preset10]\nName=C\n[Preset1]\nName=A\n"
-                          "[Preset2_1]\nName=M\n")
-            << QStringList{"A", "B", "C"} << QStringList{"M"};
-        QTest::newRow("a name listed once, where the group met first stands")
-            << QByteArray("[Preset3]\nName=X\n[Preset10]\nName=X\n[Preset5]\nName=Y\n")
-            << QStringList{"Y", "X"} << QStringList{};
-        QTest::newRow("same name in both inputs")
-            << QByteArray("[Preset1]\nName=S\n[Preset2_1]\nName=S\n") << QStringList{"S"}
-            << QStringList{"S"};
-        QTest::newRow("hidden groups")
-            << QByteArray("[Config]\nName=H\n[Factory_lindf]\nName=lindf\n[preset1]\nName=p\n"
-                          "[Preset1]\nName=A\n")
-            << QStringList{"A"} << QStringList{};
-        QTest::newRow("groups without Name")
-            << QByteArray("[Preset1]\na=1\n[Preset2]\nb=2\n[Preset3]\nName=C\n")
-            << QStringList{"", "C"} << QStringList{};
-        QTest::newRow("not a number sorts as 0, equal numbers keep their order")
-            << QByteArray("[Preset1]\nName=A\n[PresetY]\nName=y\n[PresetX]\nName=x\n"
-                          "[Preset2_Z]\nName=z\n[Preset2_0]\nName=zero\n")
-            << QStringList{"x", "y", "A"} << QStringList{"zero", "z"};
-        QTest::newRow("Preset2 and Preset23 are LINE IN")
-            << QByteArray("[Preset23]\nName=T\n[Preset2]\nName=Two\n[Preset2_2]\nName=M\n")
-            << QStringList{"Two", "T"} << QStringList{"M"};
-        QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{};
-    }
-    void listing() {
-        QFETCH(QByteArray, text);
-        QFETCH(QStringList, line);
-        QFETCH(QStringList, mic);
-        QCOMPARE(writeFile(presetPath(), text), QString());
-        QSettings settings(presetPath(), QSettings::IniFormat);
-        QCOMPARE(presetListNames(settings, PresetInput::LineIn), line);
-        QCOMPARE(presetListNames(settings, PresetInput::MicIn), mic);
-    }
-
-    void listingOfAMissingFile() {
-        QSettings settings(presetPath(), QSettings::IniFormat);
-        QCOMPARE(presetListNames(settings, PresetInput::LineIn), QStringList());
-        QVERIFY(!QFileInfo::exists(presetPath()));
-    }
-
-    void lookup_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("input");
-        QTest::addColumn<bool>("hiddenFirst");
-        QTest::addColumn<QString>("group");
-        const int line = int(PresetInput::LineIn), mic = int(PresetInput::MicIn);
-        // The file: "Same" in both inputs (MIC IN's sorts first), "Mic" only in
-        // MIC IN, "lindf" as a factory copy and as a user's LINE IN preset.
-        QTest::newRow("own input first") << "Same" << line << false << "Preset5";
-        QTest::newRow("MIC IN finds its own") << "Same" << mic << false << "Preset2_1";
-        QTest::newRow("never the other input") << "Mic" << line << false << "";
-        QTest::newRow("hidden when the own input has none")
-            << "micdf" << mic << false << "Factory_micdf";
-        QTest::newRow("user preset before the factory copy")
-            << "lindf" << line << false << "Preset7";
-        QTest::newRow("Default: factory copy first") << "lindf" << line << true << "Factory_lindf";
-        QTest::newRow("Default: own input when no copy") << "Same" << line << true << "Preset5";
-        QTest::newRow("Default: never the other input") << "Mic" << line << true << "";
-        QTest::newRow("case-sensitive") << "same" << line << false << "";
-        QTest::newRow("duplicates: first in string order") << "Dup" << line << false << "Preset10";
-    }
-    void lookup() {
-        QFETCH(QString, name);
-        QFETCH(int, input);
-        QFETCH(bool, hiddenFirst);
-        QFETCH(QString, group);
-        QCOMPARE(writeFile(presetPath(), "[Preset2_1]\nName=Same\n[Preset5]\nName=Same\n"
-                                         "[Preset2_2]\nName=Mic\n[Factory_micdf]\nName=micdf\n"
-                                         "[Factory_lindf]\nName=lindf\n[Preset7]\nName=lindf\n"
-                                         "[Preset9]\nName=Dup\n[Preset10]\nName=Dup\n"),
-                 QString());
-        QSettings settings(presetPath(), QSettings::IniFormat);
-        QCOMPARE(
-            findPresetGroup(settings, name, PresetInput(input),
-                            hiddenFirst ? PresetLookup::HiddenFirst : PresetLookup::OwnKindFirst),
-            group);
-        QCOMPARE(settings.group(), QString());
-    }
-
-    void firstGroupWithName() {
-        QCOMPARE(writeFile(presetPath(), "[Preset9]\nName=Dup\n[Preset10]\nName=Dup\n"
-                                         "[Preset3]\nx=1\n"),
-                 QString());
-        QSettings settings(presetPath(), QSettings::IniFormat);
-        QCOMPARE(firstPresetGroupWithName(settings, "Dup"), QString("Preset10"));
-        QCOMPARE(firstPresetGroupWithName(settings, "dup"), QString());
-        // Only the empty name finds the group without "Name".
-        QCOMPARE(firstPresetGroupWithName(settings, ""), QString("Preset3"));
-    }
-
-    void nextGroupNumber_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("line");
-        QTest::addColumn<int>("mic");
-        QTest::newRow("empty") << QByteArray() << 1 << 1;
-        QTest::newRow("numbered without gaps")
-            << QByteArray("[Preset1]\nName=A\n[Preset2]\nName=B\n[Preset2_1]\nName=M\n") << 3 << 2;
-        QTest::newRow("after a delete")
-            << QByteArray("[Preset1]\nName=A\n[Preset3]\nName=C\n") << 4 << 1;
-        QTest::newRow("hidden groups do not count")
-            << QByteArray("[Factory_lindf]\nName=lindf\n[Config9]\nName=x\n") << 1 << 1;
-        QTest::newRow("not a number counts as 0") << QByteArray("[PresetX]\nName=x\n") << 1 << 1;
-        QTest::newRow("highest number taken")
-            << QByteArray("[Preset2147483647]\nName=top\n[Preset1]\nName=a\n") << 2 << 1;
-    }
-    void nextGroupNumber() {
-        QFETCH(QByteArray, text);
-        QFETCH(int, line);
-        QFETCH(int, mic);
-        QCOMPARE(writeFile(presetPath(), text), QString());
-        QSettings settings(presetPath(), QSettings::IniFormat);
-        QCOMPARE(nextPresetGroupNumber(settings, PresetInput::LineIn), line);
-        QCOMPARE(nextPresetGroupNumber(settings, PresetInput::MicIn), mic);
-    }
-
-    void readingTakesFallbacks() {
-        QCOMPARE(writeFile(presetPath(), "[Preset1]\nName=P\nverticalSlider_line2_1_1=abc\n"
-                                         "verticalSlider_line2_1_2=7\ncheckBox_line2_1=true\n"
-                                         "comboBox2_F1_1=Notch\n"),
-                 QString());
-        QSettings settings(presetPath(), QSettings::IniFormat);
-        const QList<QVariant> values = readPresetValues(settings, "Preset1", PresetInput::LineIn);
-        const QList<PresetKey>& keys = presetKeys(PresetInput::LineIn);
-        QCOMPARE(values.size(), keys.size());
-        QHash<QString, QVariant> byKey;
+        QCOMPARE(items(box(line)), (QStringList{"Current_Preset", "A", "B", "C"}));
+        QCOMPARE(box(line)->currentText(), QString("C"));
+        // The group after the list's last, with "Name" and every key of the input.
+        const QHash<QString, QString> stored = groupOnDisk(path(), g + "3");
+        QCOMPARE(stored.value("Name"), QString("C"));
+        QCOMPARE(stored.size(), (line ? 81 : 86) + 1);
+        const QStringList keys = expectedKeys(line);
+        const QStringList values = expectedNewValues(line);
         for (int i = 0; i < keys.size(); ++i)
-            byKey.insert(keys[i].name, values[i]);
-        QCOMPARE(byKey["verticalSlider_line2_1_1"], QVariant(0)); // not a number
-        QCOMPARE(byKey["verticalSlider_line2_1_2"], QVariant(7));
-        QCOMPARE(byKey["verticalSlider_line2_1_3"], QVariant(0)); // missing
-        QCOMPARE(byKey["checkBox_line2_1"], QVariant(true));
-        QCOMPARE(byKey["checkBox_line2_2"], QVariant(false));
-        QCOMPARE(byKey["comboBox2_F1_1"], QVariant("Notch"));
-        QCOMPARE(byKey["comboBox2_F1_2"], QVariant("Default"));
+            QCOMPARE(stored.value(keys[i]), values[i]);
+        const QList<QByteArray> lines = readFile(path()).split('\n');
+        QVERIFY(lines.contains("[" + g.toUtf8() + "3]"));
+        QVERIFY(lines.contains("Name=C"));
+        // Selecting it loaded it: filters 4 to 10 off, the chorus delay held at 25.
+        QCOMPARE(controlState(window, line), loadedState(window, line, {}));
+        if (!line)
+            QCOMPARE(slider("verticalSlider_line_3_3")->value(), 25);
+        QVERIFY(
+            !window->findChild<QCheckBox*>(line ? "checkBox2_F1_4" : "checkBox_F1_4")->isChecked());
     }
 
-    void writtenText() {
-        PresetFileWriter writer(presetPath());
-        writePresetGroup(writer.settings(), "Preset2_4", QString::fromUtf8("混响"),
-                         newPresetValues(PresetInput::MicIn));
-        QVERIFY(writer.commit());
-        const QList<QByteArray> lines = readFile(presetPath()).split('\n');
-        for (const char* line : {"[Preset2_4]", "verticalSlider_line_3_3=90", "checkBox_F1_3=true",
-                                 "checkBox_F1_4=false", "comboBox_F1_10=Peaking",
-                                 "mic_gain_mute=false", "horizontalSlider_line_6_1=89"})
-            QVERIFY2(lines.contains(line), line);
-        QVERIFY(readFile(presetPath()).contains("Name=" + QString::fromUtf8("混响").toUtf8()));
+    void addRefusesListedNames_data() {
+        QTest::addColumn<bool>("line");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("LINE IN, own list") << true << "L";
+        QTest::newRow("LINE IN, MIC IN's list") << true << "M";
+        QTest::newRow("MIC IN, LINE IN's list") << false << "L";
+        QTest::newRow("MIC IN, Current_Preset") << false << "Current_Preset";
+    }
+    void addRefusesListedNames() {
+        QFETCH(bool, line);
+        QFETCH(QString, name);
+        usePresetFile("[Preset1]\nName=L\n[Preset2_1]\nName=M\n");
+        const QByteArray before = readFile(path());
+        ModalAnswerer answers;
+        answers.answerInput(name).answer(QMessageBox::Ok);
+        clickAndAnswer(line ? button("ad_preset_2") : button("ad_preset"), answers);
+        QCOMPARE(answers.records().value(1).title, QString("Preset Exists"));
+        QCOMPARE(readFile(path()), before);
+        QCOMPARE(box(line)->count(), 2);
+    }
+
+    void coarseZeroHoldsFineAt24() {
+        if (startupValuesMissing())
+            QSKIP("start-up values not built yet");
+        usePresetFile(presetGroupText("Preset1", "Low", true,
+                                      {{"checkBox2_F1_1_1", "0"}, {"checkBox2_F1_1_2", "10"}}));
+        box(true)->setCurrentText("Low");
+        QCOMPARE(slider("checkBox2_F1_1_1")->value(), 0);
+        QCOMPARE(slider("checkBox2_F1_1_2")->value(), 24);
+    }
+
+    void loadFindingNothingChangesNothing_data() {
+        QTest::addColumn<bool>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removeFile");
+        QTest::newRow("no group holds it") << true << "Nowhere" << false;
+        QTest::newRow("only the other input has it") << true << "MicOnly" << false;
+        QTest::newRow("MIC IN: only LINE IN has it") << false << "LineOnly" << false;
+        QTest::newRow("no preset file") << false << "MicOnly" << true;
+    }
+    void loadFindingNothingChangesNothing() {
+        QFETCH(bool, line);
+        QFETCH(QString, name);
+        QFETCH(bool, removeFile);
+        usePresetFile(presetGroupText("Preset2_1", "MicOnly", false, distinctValues(false, 1)) +
+                      presetGroupText("Preset1", "LineOnly", true, distinctValues(true, 1)));
+        if (removeFile)
+            QVERIFY(QFile::remove(path()));
+        const QStringList lineBefore = controlState(window, true);
+        const QStringList micBefore = controlState(window, false);
+        trace->clear();
+        window->loadPreset(name, line ? "Preset" : "Preset2");
+        QCOMPARE(controlState(window, true), lineBefore);
+        QCOMPARE(controlState(window, false), micBefore);
+        QCOMPARE(trace->lines().filter("Preset not found, nothing loaded:").size(), 1);
+    }
+
+    void defaultLoadsFactoryCopy_data() {
+        QTest::addColumn<bool>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("builtin");
+        QTest::newRow("LINE IN Reverb1") << true << "Reverb1"
+                                         << "linre";
+        QTest::newRow("LINE IN EQ1_3") << true << "EQ1_3"
+                                       << "lineq";
+        QTest::newRow("LINE IN Current_Preset") << true << "Current_Preset"
+                                                << "lindf";
+        QTest::newRow("LINE IN, a user preset named lindf") << true << "lindf"
+                                                            << "lindf";
+        QTest::newRow("MIC IN Chorus1") << false << "Chorus1"
+                                        << "micch";
+        QTest::newRow("MIC IN Chorus_Reverb") << false << "Chorus_Reverb"
+                                              << "miccb";
+        QTest::newRow("MIC IN Reverb2") << false << "Reverb2"
+                                        << "micre";
+        QTest::newRow("MIC IN other") << false << "Mine"
+                                      << "micdf";
+    }
+    void defaultLoadsFactoryCopy() {
+        if (startupValuesMissing())
+            QSKIP("start-up values not built yet");
+        QFETCH(bool, line);
+        QFETCH(QString, shown);
+        QFETCH(QString, builtin);
+        QString error;
+        QVERIFY(writeShippedPresetFile(path(), &error));
+        // User presets that would shadow the factory copies if looked up first.
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n" + presetGroupText("Preset0", "lindf", true, distinctValues(true, 1)) +
+                   presetGroupText("Preset2_0", "Mine", false, distinctValues(false, 1)));
+        file.close();
+        window->initPresetComboBox();
+        box(line)->setCurrentText(shown);
+        QCOMPARE(box(line)->currentText(), shown);
+        QSettings settings(path(), QSettings::IniFormat);
+        const QHash<QString, QString> factory = groupOnDisk(path(), "Factory_" + builtin);
+        QVERIFY(!factory.isEmpty());
+        ModalAnswerer answers;
+        answers.answer(QMessageBox::Yes);
+        clickAndAnswer(line ? button("pushButton_default_6") : button("pushButton_default"),
+                       answers);
+        QCOMPARE(answers.records().value(0).title, QString("Reset to Default"));
+        QCOMPARE(answers.records().value(0).text,
+                 QString("Do you want to reset to the default values?"));
+        QCOMPARE(controlState(window, line), loadedState(window, line, factory));
+        QCOMPARE(box(line)->currentText(), shown);
+    }
+
+    void defaultWithoutFactoryCopyWarns() {
+        usePresetFile(presetGroupText("Preset1", "Reverb1", true));
+        const QStringList before = controlState(window, true);
+        ModalAnswerer answers;
+        answers.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+        clickAndAnswer(button("pushButton_default_6"), answers);
+        const auto warning = answers.records().value(1);
+        QCOMPARE(warning.icon, QMessageBox::Warning);
+        QVERIFY(warning.text.contains("lindf"));
+        QCOMPARE(controlState(window, true), before);
+    }
+
+    void otherInputsGroupUntouched() {
+        if (startupValuesMissing())
+            QSKIP("start-up values not built yet");
+        // "Preset1" sorts before "Preset2_1": a lookup by name alone would
+        // give MIC IN the LINE IN preset.
+        usePresetFile(presetGroupText("Preset1", "X", true, distinctValues(true, 1)) +
+                      presetGroupText("Preset2_1", "X", false, distinctValues(false, 2)));
+        box(false)->setCurrentText("X");
+        QCOMPARE(controlState(window, false), loadedState(window, false, distinctValues(false, 2)));
+        ModalAnswerer answers;
+        answers.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+        clickAndAnswer(button("ed_preset"), answers);
+        QCOMPARE(answers.records().value(1).title, QString("Delete Successful"));
+        QCOMPARE(groupsOnDisk(path()), QStringList{"Preset1"});
+        QCOMPARE(groupOnDisk(path(), "Preset1").value("Name"), QString("X"));
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "X"}));
+        QCOMPARE(items(box(false)), QStringList{"Current_Preset"});
+    }
+
+    void deleteRemovesEveryGroupOfTheName() {
+        usePresetFile("[Preset3]\nName=D\n[Preset10]\nName=D\n[Preset2_1]\nName=D\n"
+                      "[Preset4]\nName=E\n[Factory_x]\nName=D\n");
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "E", "D"}));
+        box(true)->setCurrentText("D");
+        ModalAnswerer answers;
+        answers.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+        clickAndAnswer(button("ed_preset_2"), answers);
+        QCOMPARE(answers.records().value(0).title, QString("Delete Line Preset"));
+        QCOMPARE(answers.records().value(0).text,
+                 QString("Are you sure you want to delete the preset 'D'?"));
+        QCOMPARE(answers.records().value(1).title, QString("Deletion Successful"));
+        QCOMPARE(groupsOnDisk(path()), (QStringList{"Factory_x", "Preset2_1", "Preset4"}));
+        window->initPresetComboBox(); // as after a restart
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "E"}));
+    }
+
+    void deleteSelectsAndLoadsNeighbour_data() {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("neighbour");
+        QTest::newRow("middle entry") << "B"
+                                      << "C";
+        QTest::newRow("last entry") << "C"
+                                    << "B";
+    }
+    void deleteSelectsAndLoadsNeighbour() {
+        if (startupValuesMissing())
+            QSKIP("start-up values not built yet");
+        QFETCH(QString, deleted);
+        QFETCH(QString, neighbour);
+        usePresetFile(presetGroupText("Preset1", "A", true) +
+                      presetGroupText("Preset2", "B", true, distinctValues(true, 1)) +
+                      presetGroupText("Preset3", "C", true, distinctValues(true, 2)));
+        box(true)->setCurrentText(deleted);
+        ModalAnswerer answers;
+        answers.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+        clickAndAnswer(button("ed_preset_2"), answers);
+        QCOMPARE(box(true)->currentText(), neighbour);
+        QCOMPARE(controlState(window, true),
+                 loadedState(window, true, distinctValues(true, neighbour == "B" ? 1 : 2)));
+    }
+
+    void deleteAskedNoOrOnCurrentPresetDoesNothing() {
+        usePresetFile("[Preset1]\nName=A\n");
+        const QByteArray before = readFile(path());
+        {
+            ModalAnswerer none;
+            clickAndAnswer(button("ed_preset_2"), none); // "Current_Preset" selected
+            QVERIFY(none.records().isEmpty());
+        }
+        box(true)->setCurrentText("A");
+        {
+            ModalAnswerer no;
+            no.answer(QMessageBox::No);
+            clickAndAnswer(button("ed_preset_2"), no);
+        }
+        QCOMPARE(readFile(path()), before);
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
+    }
+
+    void numberingAfterDeleteSurvivesRestart() {
+        if (startupValuesMissing())
+            QSKIP("start-up values not built yet");
+        usePresetFile(presetGroupText("Preset1", "A", true) +
+                      presetGroupText("Preset2", "B", true) +
+                      presetGroupText("Preset3", "C", true, distinctValues(true, 1)));
+        box(true)->setCurrentText("B");
+        {
+            ModalAnswerer del;
+            del.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+            clickAndAnswer(button("ed_preset_2"), del);
+        }
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A", "C"}));
+        // Add takes a number above every other (position 3 is C's group).
+        {
+            ModalAnswerer add;
+            add.answerInput("D");
+            clickAndAnswer(button("ad_preset_2"), add);
+        }
+        QCOMPARE(groupOnDisk(path(), "Preset3").value("Name"), QString("C"));
+        QCOMPARE(groupOnDisk(path(), "Preset4").value("Name"), QString("D"));
+        // Save writes the group that holds the entry (position 2 is no group now).
+        box(true)->setCurrentText("C");
+        slider("verticalSlider_line2_1_1")->setValue(100);
+        {
+            ModalAnswerer save;
+            save.answerInput("C");
+            clickAndAnswer(button("save_pushButton"), save);
+        }
+        QCOMPARE(groupsOnDisk(path()), (QStringList{"Preset1", "Preset3", "Preset4"}));
+        QCOMPARE(groupOnDisk(path(), "Preset3").value("verticalSlider_line2_1_1"), QString("100"));
+        // After a restart every entry loads its own values.
+        window->initPresetComboBox();
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A", "C", "D"}));
+        box(true)->setCurrentText("D");
+        QCOMPARE(controlState(window, true), loadedState(window, true, {}));
+        box(true)->setCurrentText("C");
+        QCOMPARE(slider("verticalSlider_line2_1_1")->value(), 100);
+    }
+
+    void saveRenamesOrKeeps_data() {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("groupName");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("name unchanged")
+            << "A" << QStringList{"Current_Preset", "A", "B"} << "A" << false;
+        QTest::newRow("new name") << "Z" << QStringList{"Current_Preset", "Z", "B"} << "Z" << false;
+        QTest::newRow("another entry's name")
+            << "B" << QStringList{"Current_Preset", "A", "B"} << "A" << true;
+        QTest::newRow("differs only in case")
+            << "b" << QStringList{"Current_Preset", "b", "B"} << "b" << false;
+        QTest::newRow("MIC IN's name is allowed")
+            << "M" << QStringList{"Current_Preset", "M", "B"} << "M" << false;
+    }
+    void saveRenamesOrKeeps() {
+        QFETCH(QString, entered);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, groupName);
+        QFETCH(bool, warned);
+        usePresetFile(presetGroupText("Preset1", "A", true) +
+                      presetGroupText("Preset2", "B", true) + "[Preset2_1]\nName=M\n");
+        box(true)->setCurrentText("A");
+        slider("verticalSlider_line2_1_2")->setValue(9);
+        ModalAnswerer answers;
+        answers.answerInput(entered);
+        if (warned)
+            answers.answer(QMessageBox::Ok);
+        clickAndAnswer(button("save_pushButton"), answers);
+        QCOMPARE(answers.records().value(0).title, QString("Save Preset"));
+        QCOMPARE(answers.records().value(0).text, QString("Preset Name:"));
+        QCOMPARE(answers.records().size(), warned ? 2 : 1);
+        QCOMPARE(items(box(true)), entries);
+        const QHash<QString, QString> stored = groupOnDisk(path(), "Preset1");
+        QCOMPARE(stored.value("Name"), groupName);
+        QCOMPARE(stored.value("verticalSlider_line2_1_2"), QString(warned ? "3" : "9"));
+        QCOMPARE(groupOnDisk(path(), "Preset2_1").value("Name"), QString("M"));
+    }
+
+    void saveOnCurrentPresetOrCancelledDoesNothing() {
+        usePresetFile("[Preset1]\nName=A\n");
+        const QByteArray before = readFile(path());
+        {
+            ModalAnswerer none;
+            clickAndAnswer(button("save_pushButton2"), none);
+            QVERIFY(none.records().isEmpty());
+        }
+        box(true)->setCurrentText("A");
+        {
+            ModalAnswerer cancel;
+            cancel.answerInput("New", false);
+            clickAndAnswer(button("save_pushButton"), cancel);
+        }
+        {
+            ModalAnswerer empty;
+            empty.answerInput("");
+            clickAndAnswer(button("save_pushButton"), empty);
+        }
+        QCOMPARE(readFile(path()), before);
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
+    }
+
+    void unwritablePresetFile_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("warningTitle");
+        QTest::newRow("Add") << "add"
+                             << "Add Failed";
+        QTest::newRow("Delete") << "delete"
+                                << "Deletion Failed";
+        QTest::newRow("Save") << "save"
+                              << "Save Failed";
+        QTest::newRow("MIC IN Delete") << "delete mic"
+                                       << "Delete Failed";
+    }
+    void unwritablePresetFile() {
+        QFETCH(QString, operation);
+        QFETCH(QString, warningTitle);
+        const bool line = !operation.endsWith("mic");
+        usePresetFile("[Preset1]\nName=A\n[Preset2_1]\nName=A\n");
+        box(line)->setCurrentText("A");
+        // Root ignores permissions: a directory in the file's place.
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(QDir().mkpath(path()));
+        ModalAnswerer answers;
+        QAbstractButton* pressed = nullptr;
+        if (operation == "add") {
+            answers.answerInput("N");
+            pressed = button("ad_preset_2");
+        } else if (operation == "save") {
+            answers.answerInput("Renamed");
+            pressed = button("save_pushButton");
+        } else {
+            answers.answer(QMessageBox::Yes);
+            pressed = line ? button("ed_preset_2") : button("ed_preset");
+        }
+        answers.answer(QMessageBox::Ok);
+        clickAndAnswer(pressed, answers);
+        const auto last = answers.records().value(1);
+        QCOMPARE(last.icon, QMessageBox::Warning);
+        QCOMPARE(last.title, warningTitle);
+        QVERIFY2(last.text.contains("could not be written"), qPrintable(last.text));
+        QCOMPARE(answers.records().size(), 2); // and no success box
+        QCOMPARE(items(box(line)), (QStringList{"Current_Preset", "A"}));
+        QCOMPARE(box(line)->currentText(), QString("A"));
+        QVERIFY(QFileInfo(path()).isDir());
+    }
+
+    void nestedLoadNewerWins_data() {
+        QTest::addColumn<bool>("line");
+        QTest::newRow("LINE IN") << true;
+        QTest::newRow("MIC IN") << false;
+    }
+    void nestedLoadNewerWins() {
+        if (startupValuesMissing())
+            QSKIP("start-up values not built yet");
+        QFETCH(bool, line);
+        const QString g = line ? "Preset" : "Preset2_";
+        const QString kind = line ? "Preset" : "Preset2";
+        usePresetFile(presetGroupText(g + "1", "Older", line, distinctValues(line, 1)) +
+                      presetGroupText(g + "2", "Newer", line, distinctValues(line, 2)));
+        window->loadPreset("Newer", kind);
+        // The first control the older load moves starts the newer load, as a
+        // user's pick would while the older one's sends process events.
+        auto* first = window->findChild<QSlider*>(expectedKeys(line).first());
+        QMetaObject::Connection nested;
+        nested = connect(first, &QSlider::valueChanged, this, [&] {
+            disconnect(nested);
+            window->loadPreset("Newer", kind);
+        });
+        window->loadPreset("Older", kind);
+        disconnect(nested);
+        QCOMPARE(controlState(window, line), loadedState(window, line, distinctValues(line, 2)));
+        QCOMPARE(trace->lines().filter("Preset load overtaken by a newer one:").size(), 1);
     }
 
     void hardNamesRoundTrip_data() {
@@ -410,125 +651,140 @@ private slots:
         QTest::newRow("at") << "@y";
         QTest::newRow("slash") << "a/b";
         QTest::newRow("General") << "General";
-        QTest::newRow("quote and equals") << "a=\"b\"";
     }
     void hardNamesRoundTrip() {
         QFETCH(QString, name);
+        usePresetFile("[Preset1]\nName=First\n");
+        ModalAnswerer answers;
+        answers.answerInput(name);
+        clickAndAnswer(button("ad_preset"), answers);
+        window->initPresetComboBox(); // the names as a restart reads them from disk
+        QCOMPARE(items(box(false)), (QStringList{"Current_Preset", name}));
+        check("checkBox_F1_9")->setChecked(true);
+        box(false)->setCurrentIndex(1);
+        QVERIFY(!check("checkBox_F1_9")->isChecked());
+    }
+
+    void openReplacesPresetFile() {
+        usePresetFile("[Preset1]\nName=Old\n");
+        const QString other = dir->path() + "/other.ini";
+        const QByteArray imported = "[Preset1]\nName=Imported\n[Preset2_3]\nName=Mic\n";
+        QVERIFY(writeFile(other, imported).isEmpty());
+        const QStringList before = controlState(window, true);
         {
-            PresetFileWriter writer(presetPath());
-            writePresetGroup(writer.settings(), "Preset1", name,
-                             newPresetValues(PresetInput::LineIn));
-            QVERIFY(writer.commit());
+            ModalAnswerer answers;
+            answerFileDialog(answers, other);
+            action("actionOpen")->trigger();
+            QVERIFY(answers.failures().isEmpty());
+            QCOMPARE(answers.records().value(0).title, QString("Load Settings"));
+            QCOMPARE(answers.records().size(), 1);
         }
-        // Read from a copy at another path, so nothing comes from the cache.
-        const QString copy = dir->path() + "/copy.ini";
-        QVERIFY(QFile::copy(presetPath(), copy));
-        QSettings settings(copy, QSettings::IniFormat);
-        QCOMPARE(presetListNames(settings, PresetInput::LineIn), QStringList{name});
-        QCOMPARE(findPresetGroup(settings, name, PresetInput::LineIn, PresetLookup::OwnKindFirst),
-                 QString("Preset1"));
-    }
-
-    void writeFailureIsSeen() {
-        // Root ignores permissions: a directory in the file's place makes
-        // every write fail.
-        QVERIFY(QDir().mkpath(presetPath()));
-        PresetFileWriter writer(presetPath());
-        QVERIFY(!writer.isOpen());
-        QVERIFY(!writer.commit());
-        QVERIFY(QFileInfo(presetPath()).isDir());
-    }
-
-    void failedWriteLeavesNoTrace() {
-        // A write that fails after a good read (here: the process may not
-        // write files that large) must neither change the file nor show the
-        // failed change to the next reader.
-        const QByteArray before = "[Preset1]\nName=A\n";
-        QCOMPARE(writeFile(presetPath(), before), QString());
+        QCOMPARE(readFile(path()), imported);
+        QCOMPARE(window->currentSettingsFile, other);
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Imported"}));
+        QCOMPARE(items(box(false)), (QStringList{"Current_Preset", "Mic"}));
+        QCOMPARE(controlState(window, true), before);
+        // Save File later writes the preset file, with its changes, back there.
         {
-            PresetFileWriter writer(presetPath());
-            QVERIFY(writer.isOpen());
-            writePresetGroup(writer.settings(), "Preset2", "B",
-                             newPresetValues(PresetInput::LineIn));
-            FileSizeLimit limit(before.size() + 16);
-            QVERIFY(!writer.commit());
+            ModalAnswerer add;
+            add.answerInput("Added");
+            clickAndAnswer(button("ad_preset_2"), add);
         }
-        QCOMPARE(readFile(presetPath()), before);
-        QSettings settings(presetPath(), QSettings::IniFormat);
-        QCOMPARE(settings.childGroups(), QStringList{"Preset1"});
-        // And the next write works.
-        PresetFileWriter writer(presetPath());
-        writePresetGroup(writer.settings(), "Preset3", "C", {});
-        QVERIFY(writer.commit());
-        QSettings after(presetPath(), QSettings::IniFormat);
-        QCOMPARE(after.childGroups(), (QStringList{"Preset1", "Preset3"}));
+        ModalAnswerer save;
+        save.answer(QMessageBox::Ok);
+        action("actionSave_File")->trigger();
+        QCOMPARE(save.records().value(0).text, QString("Save file success."));
+        QCOMPARE(readFile(other), readFile(path()));
     }
 
-    void badLineIsNoWriteFailure() {
-        QCOMPARE(writeFile(presetPath(), "[Preset1]\nName=A\n[broken\n=\n"), QString());
-        PresetFileWriter writer(presetPath());
-        writePresetGroup(writer.settings(), "Preset2", "B", newPresetValues(PresetInput::LineIn));
-        QVERIFY(writer.commit());
-        QSettings again(presetPath(), QSettings::IniFormat);
-        QCOMPARE(findPresetGroup(again, "B", PresetInput::LineIn, PresetLookup::OwnKindFirst),
-                 QString("Preset2"));
-    }
-
-    void shippedFile() {
-        const QString path = dir->path() + "/shipped/Preset.ini";
+    void openAndSaveOfThePresetFileKeepEveryPreset() {
         QString error;
-        QVERIFY2(writeShippedPresetFile(path, &error), qPrintable(error));
-        QSettings settings(path, QSettings::IniFormat);
-        QCOMPARE(presetListNames(settings, PresetInput::LineIn), (QStringList{"Reverb1", "EQ1_3"}));
-        QCOMPARE(presetListNames(settings, PresetInput::MicIn),
-                 (QStringList{"Reverb2", "Chorus_Reverb", "Chorus1"}));
-        const QStringList types = {"Peaking",  "Low Shelf",      "High Shelf",
-                                   "Low Pass", "High Pass",      "Band Pass",
-                                   "Notch",    "Low Pass Order", "High Pass Order"};
-        // Built-in name -> (input, the list preset it is the factory copy of).
-        const QList<std::tuple<QString, bool, QString>> builtins = {
-            {"lindf", true, ""},         {"linre", true, "Reverb1"},
-            {"lineq", true, "EQ1_3"},    {"micdf", false, ""},
-            {"micre", false, "Reverb2"}, {"miccb", false, "Chorus_Reverb"},
-            {"micch", false, "Chorus1"}};
-        for (const auto& [builtin, line, listed] : builtins) {
-            const QString group = firstPresetGroupWithName(settings, builtin);
-            QVERIFY2(!group.isEmpty(), qPrintable(builtin));
-            QCOMPARE(int(presetGroupKind(group)), int(PresetGroupKind::Hidden));
-            QVERIFY(!group.startsWith("General"));
-            const QStringList keys = line ? expectedLineKeys() : expectedMicKeys();
-            settings.beginGroup(group);
-            QStringList stored = settings.childKeys();
-            stored.removeOne("Name");
-            QCOMPARE(QSet<QString>(stored.begin(), stored.end()),
-                     QSet<QString>(keys.begin(), keys.end()));
-            QStringList values;
-            for (const QString& key : keys)
-                values << settings.value(key).toString();
-            settings.endGroup();
-            if (listed.isEmpty()) {
-                QCOMPARE(values, expectedNewValues(line));
-                continue;
-            }
-            // The factory copy holds exactly what its list preset holds.
-            settings.beginGroup(firstPresetGroupWithName(settings, listed));
-            QStringList listedValues;
-            for (const QString& key : keys)
-                listedValues << settings.value(key).toString();
-            settings.endGroup();
-            QCOMPARE(values, listedValues);
-            // Values a control can take: a type name, a check state, 0..127.
-            for (int i = 0; i < keys.size(); ++i) {
-                if (keys[i].startsWith("comboBox"))
-                    QVERIFY2(types.contains(values[i]), qPrintable(keys[i]));
-                else if (values[i] != "true" && values[i] != "false")
-                    QVERIFY2(values[i].toInt() >= 0 && values[i].toInt() <= 127,
-                             qPrintable(keys[i]));
-            }
+        QVERIFY(writeShippedPresetFile(path(), &error));
+        window->initPresetComboBox();
+        const QByteArray presets = readFile(path());
+        {
+            ModalAnswerer open;
+            answerFileDialog(open, path());
+            action("actionOpen")->trigger();
+            QVERIFY(open.failures().isEmpty());
         }
+        QCOMPARE(readFile(path()), presets);
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Reverb1", "EQ1_3"}));
+        ModalAnswerer save;
+        save.answer(QMessageBox::Ok);
+        action("actionSave_File")->trigger();
+        QVERIFY(save.failures().isEmpty());
+        QCOMPARE(save.records().value(0).text, QString("Save file success."));
+        QCOMPARE(readFile(path()), presets);
+    }
+
+    void saveFileAs_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("existing");   // a file there before, or empty
+        QTest::addColumn<int>("replyToReplace"); // to Qt's box or to the ".ini" question
+        QTest::addColumn<QString>("written");    // the file that gets the presets, or empty
+        QTest::newRow("name without extension") << "out"
+                                                << "" << 0 << "out.ini";
+        QTest::newRow("upper-case extension kept") << "OUT.INI"
+                                                   << "" << 0 << "OUT.INI";
+        QTest::newRow(".ini appended onto a file: Yes")
+            << "out"
+            << "out.ini" << int(QMessageBox::Yes) << "out.ini";
+        QTest::newRow(".ini appended onto a file: No") << "out"
+                                                       << "out.ini" << int(QMessageBox::No) << "";
+        QTest::newRow("typed name exists: Qt's box, Yes")
+            << "out.ini"
+            << "out.ini" << int(QMessageBox::Yes) << "out.ini";
+        QTest::newRow("cancelled") << ""
+                                   << "" << 0 << "";
+    }
+    void saveFileAs() {
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(int, replyToReplace);
+        QFETCH(QString, written);
+        usePresetFile("[Preset1]\nName=Kept\n");
+        window->currentSettingsFile = "/previous.ini";
+        if (!existing.isEmpty())
+            QVERIFY(writeFile(dir->path() + "/" + existing, "old").isEmpty());
+        ModalAnswerer answers;
+        answerFileDialog(answers, typed.isEmpty() ? QString() : dir->path() + "/" + typed,
+                         !typed.isEmpty());
+        if (replyToReplace)
+            answers.answer(QMessageBox::StandardButton(replyToReplace));
+        if (!written.isEmpty())
+            answers.answer(QMessageBox::Ok);
+        action("actionSave_File_AS")->trigger();
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+        const auto records = answers.records();
+        QCOMPARE(records.value(0).title, QString("Save Settings As"));
+        if (replyToReplace)
+            QVERIFY2(records.value(1).text.contains("already exists"),
+                     qPrintable(describe(records)));
+        if (written.isEmpty()) {
+            QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+            if (!existing.isEmpty())
+                QCOMPARE(readFile(dir->path() + "/" + existing), QByteArray("old"));
+            QVERIFY(!QFileInfo::exists(dir->path() + "/out.ini") || !existing.isEmpty());
+            return;
+        }
+        QCOMPARE(window->currentSettingsFile, dir->path() + "/" + written);
+        QCOMPARE(readFile(dir->path() + "/" + written), readFile(path()));
+        QCOMPARE(records.last().text, QString("Save file success."));
+    }
+
+    void saveFileWithoutCurrentFileAsksForAName() {
+        usePresetFile("[Preset1]\nName=Kept\n");
+        window->currentSettingsFile.clear();
+        ModalAnswerer answers;
+        answerFileDialog(answers, QString(), false);
+        action("actionSave_File")->trigger();
+        QCOMPARE(answers.records().value(0).title, QString("Save Settings As"));
+        QVERIFY(window->currentSettingsFile.isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(PresetFileTest)
+QTEST_MAIN(PresetWindowTest)
 
 #include "tst_presets.moc"

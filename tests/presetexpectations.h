@@ -1,0 +1,95 @@
+#pragma once
+
+// What the preset tests expect of the preset file, written out here rather
+// than taken from the code's tables: the key order decides the send order.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+// The keys of a LINE IN preset in the order the loader reads them.
+inline QStringList expectedLineKeys() {
+    QStringList keys = {
+        "verticalSlider_line2_1_1",
+        "verticalSlider_line2_1_2",
+        "verticalSlider_line2_1_3",
+        "verticalSlider_line2_1_4",
+        "verticalSlider_line2_2_1",
+        "verticalSlider_line2_3_1",
+        "verticalSlider_line2_3_2",
+        "verticalSlider_line2_3_3",
+        "verticalSlider_line2_3_4",
+        "verticalSlider_line2_3_5",
+        "verticalSlider_line2_4_1",
+        "verticalSlider_line2_5_1",
+        "horizontalSlider_line2_6_1",
+        "checkBox_line2_1",
+        "line_pregain_mute",
+        "checkBox_line2_2",
+        "checkBox_line2_3",
+        "checkBox_line2_4",
+        "line_gain_mute",
+        "checkBox_line2_5",
+        "checkBox_line2_6",
+    };
+    for (int n = 1; n <= 10; ++n) {
+        const QString f = QString::number(n);
+        keys += QStringList{"comboBox2_F1_" + f,        "checkBox2_F1_" + f + "_1",
+                            "checkBox2_F1_" + f + "_2", "checkBox2_F1_" + f + "_3",
+                            "checkBox2_F1_" + f + "_4", "checkBox2_F1_" + f};
+    }
+    return keys;
+}
+
+// The keys of a MIC IN preset in the order the loader reads them.
+inline QStringList expectedMicKeys() {
+    QStringList keys = {
+        "verticalSlider_line_1_1",  "verticalSlider_line_1_2", "verticalSlider_line_1_3",
+        "verticalSlider_line_1_4",  "verticalSlider_line_2_1", "verticalSlider_line_4_1",
+        "verticalSlider_line_4_22", "verticalSlider_line_4_3", "verticalSlider_line_4_4",
+        "verticalSlider_line_4_5",  "verticalSlider_line_3_1", "verticalSlider_line_3_2",
+        "verticalSlider_line_3_3",  "verticalSlider_line_3_4", "verticalSlider_line_3_5",
+        "verticalSlider_line_3_6",  "verticalSlider_line_5_1", "horizontalSlider_line_6_1",
+        "checkBox_line_1",          "mic_pregain_mute",        "checkBox_line_2",
+        "checkBox_line_3",          "checkBox_line_4",         "mic_gain_mute",
+        "checkBox_line_5",          "checkBox_line_6",
+    };
+    for (int n = 1; n <= 10; ++n) {
+        const QString f = QString::number(n);
+        keys += QStringList{"comboBox_F1_" + f,        "checkBox_F1_" + f,
+                            "checkBox_F1_" + f + "_1", "checkBox_F1_" + f + "_2",
+                            "checkBox_F1_" + f + "_3", "checkBox_F1_" + f + "_4"};
+    }
+    return keys;
+}
+
+// New-preset values as the file text holds them, in the same order.
+inline QStringList expectedNewValues(bool line) {
+    QStringList values = line ? QStringList{"64",  "3",  "1",  "62", "80", "25", "50",
+                                            "100", "60", "50", "50", "0",  "89"}
+                              : QStringList{"64", "3", "1",  "62", "80", "25", "50", "100", "60",
+                                            "50", "3", "30", "90", "13", "0",  "10", "0",   "89"};
+    values += QStringList{"true", "false", "true", "true", "true", "false", "true", "true"};
+    for (int n = 1; n <= 10; ++n) {
+        const QString on = n <= 3 ? "true" : "false";
+        values += line ? QStringList{"Peaking", "1", "72", "3", "0", on}
+                       : QStringList{"Peaking", on, "1", "72", "3", "0"};
+    }
+    return values;
+}
+
+inline QString writeFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return "cannot write " + path;
+    return QString();
+}
+
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

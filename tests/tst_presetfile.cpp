@@ -1,0 +1,402 @@
+// The preset file on its own: key tables, lookup, listing, numbering, safe
+// writes and the shipped presets.
+
+#include "presetexpectations.h"
+#include "presets/presetfile.h"
+#include "presets/presetkeys.h"
+#include "presets/shippedpresets.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <tuple>
+
+// ---- The preset file on its own: key tables, lookup, listing, numbering.
+
+namespace {
+
+// Lets the process write no file beyond the given size while it lives
+// (root is bound by it too); the signal for an oversized write is ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previous = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+    }
+
+private:
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
+
+} // namespace
+
+class PresetFileTest : public QObject {
+    Q_OBJECT
+
+    QScopedPointer<QTemporaryDir> dir;
+
+    QString presetPath() const { return presetFilePath(); }
+
+private slots:
+    void init() {
+        // A fresh folder per test: QSettings caches a parsed file per path.
+        dir.reset(new QTemporaryDir);
+        QVERIFY(dir->isValid());
+        setPresetBaseFolderForTesting(dir->path());
+    }
+    void cleanup() { setPresetBaseFolderForTesting(QString()); }
+
+    void presetFileLivesInPresetConfig() {
+        QCOMPARE(presetFilePath(), dir->path() + "/Preset_config/Preset.ini");
+        setPresetBaseFolderForTesting(QString());
+        QCOMPARE(presetFilePath(),
+                 QCoreApplication::applicationDirPath() + "/Preset_config/Preset.ini");
+    }
+
+    void keyTables_data() {
+        QTest::addColumn<int>("input");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("LINE IN") << int(PresetInput::LineIn) << expectedLineKeys()
+                                 << expectedNewValues(true);
+        QTest::newRow("MIC IN") << int(PresetInput::MicIn) << expectedMicKeys()
+                                << expectedNewValues(false);
+    }
+    void keyTables() {
+        QFETCH(int, input);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, values);
+        QCOMPARE(keys.size(), input == int(PresetInput::LineIn) ? 81 : 86);
+        QStringList tableKeys, tableValues;
+        for (const PresetKey& key : presetKeys(PresetInput(input))) {
+            tableKeys << key.name;
+            tableValues << key.newValue.toString();
+        }
+        QCOMPARE(tableKeys, keys);
+        QCOMPARE(tableValues, values);
+    }
+
+    void groupKinds_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("number");
+        const int line = int(PresetGroupKind::LineIn), mic = int(PresetGroupKind::MicIn),
+                  hidden = int(PresetGroupKind::Hidden);
+        QTest::newRow("Preset1") << "Preset1" << line << 1;
+        QTest::newRow("Preset2") << "Preset2" << line << 2;
+        QTest::newRow("Preset23") << "Preset23" << line << 23;
+        QTest::newRow("Preset2_3") << "Preset2_3" << mic << 3;
+        QTest::newRow("Preset2_10") << "Preset2_10" << mic << 10;
+        QTest::newRow("PresetX") << "PresetX" << line << 0;
+        QTest::newRow("Preset99999999999") << "Preset99999999999" << line << 0;
+        QTest::newRow("preset1") << "preset1" << hidden << 0;
+        QTest::newRow("Factory_lindf") << "Factory_lindf" << hidden << 0;
+    }
+    void groupKinds() {
+        QFETCH(QString, group);
+        QFETCH(int, kind);
+        QFETCH(int, number);
+        QCOMPARE(int(presetGroupKind(group)), kind);
+        if (kind != int(PresetGroupKind::Hidden))
+            QCOMPARE(presetGroupNumber(group, kind == int(PresetGroupKind::LineIn)
+                                                  ? PresetInput::LineIn
+                                                  : PresetInput::MicIn),
+                     number);
+    }
+
+    void listing_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("line");
+        QTest::addColumn<QStringList>("mic");
+        QTest::newRow("by number, not by text")
+            << QByteArray("[Preset2]\nName=B\n[Preset10]\nName=C\n[Preset1]\nName=A\n"
+                          "[Preset2_1]\nName=M\n")
+            << QStringList{"A", "B", "C"} << QStringList{"M"};
+        QTest::newRow("a name listed once, where the group met first stands")
+            << QByteArray("[Preset3]\nName=X\n[Preset10]\nName=X\n[Preset5]\nName=Y\n")
+            << QStringList{"Y", "X"} << QStringList{};
+        QTest::newRow("same name in both inputs")
+            << QByteArray("[Preset1]\nName=S\n[Preset2_1]\nName=S\n") << QStringList{"S"}
+            << QStringList{"S"};
+        QTest::newRow("hidden groups")
+            << QByteArray("[Config]\nName=H\n[Factory_lindf]\nName=lindf\n[preset1]\nName=p\n"
+                          "[Preset1]\nName=A\n")
+            << QStringList{"A"} << QStringList{};
+        QTest::newRow("groups without Name")
+            << QByteArray("[Preset1]\na=1\n[Preset2]\nb=2\n[Preset3]\nName=C\n")
+            << QStringList{"", "C"} << QStringList{};
+        QTest::newRow("not a number sorts as 0, equal numbers keep their order")
+            << QByteArray("[Preset1]\nName=A\n[PresetY]\nName=y\n[PresetX]\nName=x\n"
+                          "[Preset2_Z]\nName=z\n[Preset2_0]\nName=zero\n")
+            << QStringList{"x", "y", "A"} << QStringList{"zero", "z"};
+        QTest::newRow("Preset2 and Preset23 are LINE IN")
+            << QByteArray("[Preset23]\nName=T\n[Preset2]\nName=Two\n[Preset2_2]\nName=M\n")
+            << QStringList{"Two", "T"} << QStringList{"M"};
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{};
+    }
+    void listing() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, line);
+        QFETCH(QStringList, mic);
+        QCOMPARE(writeFile(presetPath(), text), QString());
+        QSettings settings(presetPath(), QSettings::IniFormat);
+        QCOMPARE(presetListNames(settings, PresetInput::LineIn), line);
+        QCOMPARE(presetListNames(settings, PresetInput::MicIn), mic);
+    }
+
+    void listingOfAMissingFile() {
+        QSettings settings(presetPath(), QSettings::IniFormat);
+        QCOMPARE(presetListNames(settings, PresetInput::LineIn), QStringList());
+        QVERIFY(!QFileInfo::exists(presetPath()));
+    }
+
+    void lookup_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("input");
+        QTest::addColumn<bool>("hiddenFirst");
+        QTest::addColumn<QString>("group");
+        const int line = int(PresetInput::LineIn), mic = int(PresetInput::MicIn);
+        // The file: "Same" in both inputs (MIC IN's sorts first), "Mic" only in
+        // MIC IN, "lindf" as a factory copy and as a user's LINE IN preset.
+        QTest::newRow("own input first") << "Same" << line << false << "Preset5";
+        QTest::newRow("MIC IN finds its own") << "Same" << mic << false << "Preset2_1";
+        QTest::newRow("never the other input") << "Mic" << line << false << "";
+        QTest::newRow("hidden when the own input has none")
+            << "micdf" << mic << false << "Factory_micdf";
+        QTest::newRow("user preset before the factory copy")
+            << "lindf" << line << false << "Preset7";
+        QTest::newRow("Default: factory copy first") << "lindf" << line << true << "Factory_lindf";
+        QTest::newRow("Default: own input when no copy") << "Same" << line << true << "Preset5";
+        QTest::newRow("Default: never the other input") << "Mic" << line << true << "";
+        QTest::newRow("case-sensitive") << "same" << line << false << "";
+        QTest::newRow("duplicates: first in string order") << "Dup" << line << false << "Preset10";
+    }
+    void lookup() {
+        QFETCH(QString, name);
+        QFETCH(int, input);
+        QFETCH(bool, hiddenFirst);
+        QFETCH(QString, group);
+        QCOMPARE(writeFile(presetPath(), "[Preset2_1]\nName=Same\n[Preset5]\nName=Same\n"
+                                         "[Preset2_2]\nName=Mic\n[Factory_micdf]\nName=micdf\n"
+                                         "[Factory_lindf]\nName=lindf\n[Preset7]\nName=lindf\n"
+                                         "[Preset9]\nName=Dup\n[Preset10]\nName=Dup\n"),
+                 QString());
+        QSettings settings(presetPath(), QSettings::IniFormat);
+        QCOMPARE(
+            findPresetGroup(settings, name, PresetInput(input),
+                            hiddenFirst ? PresetLookup::HiddenFirst : PresetLookup::OwnKindFirst),
+            group);
+        QCOMPARE(settings.group(), QString());
+    }
+
+    void firstGroupWithName() {
+        QCOMPARE(writeFile(presetPath(), "[Preset9]\nName=Dup\n[Preset10]\nName=Dup\n"
+                                         "[Preset3]\nx=1\n"),
+                 QString());
+        QSettings settings(presetPath(), QSettings::IniFormat);
+        QCOMPARE(firstPresetGroupWithName(settings, "Dup"), QString("Preset10"));
+        QCOMPARE(firstPresetGroupWithName(settings, "dup"), QString());
+        // Only the empty name finds the group without "Name".
+        QCOMPARE(firstPresetGroupWithName(settings, ""), QString("Preset3"));
+    }
+
+    void nextGroupNumber_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("mic");
+        QTest::newRow("empty") << QByteArray() << 1 << 1;
+        QTest::newRow("numbered without gaps")
+            << QByteArray("[Preset1]\nName=A\n[Preset2]\nName=B\n[Preset2_1]\nName=M\n") << 3 << 2;
+        QTest::newRow("after a delete")
+            << QByteArray("[Preset1]\nName=A\n[Preset3]\nName=C\n") << 4 << 1;
+        QTest::newRow("hidden groups do not count")
+            << QByteArray("[Factory_lindf]\nName=lindf\n[Config9]\nName=x\n") << 1 << 1;
+        QTest::newRow("not a number counts as 0") << QByteArray("[PresetX]\nName=x\n") << 1 << 1;
+        QTest::newRow("highest number taken")
+            << QByteArray("[Preset2147483647]\nName=top\n[Preset1]\nName=a\n") << 2 << 1;
+    }
+    void nextGroupNumber() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, mic);
+        QCOMPARE(writeFile(presetPath(), text), QString());
+        QSettings settings(presetPath(), QSettings::IniFormat);
+        QCOMPARE(nextPresetGroupNumber(settings, PresetInput::LineIn), line);
+        QCOMPARE(nextPresetGroupNumber(settings, PresetInput::MicIn), mic);
+    }
+
+    void readingTakesFallbacks() {
+        QCOMPARE(writeFile(presetPath(), "[Preset1]\nName=P\nverticalSlider_line2_1_1=abc\n"
+                                         "verticalSlider_line2_1_2=7\ncheckBox_line2_1=true\n"
+                                         "comboBox2_F1_1=Notch\n"),
+                 QString());
+        QSettings settings(presetPath(), QSettings::IniFormat);
+        const QList<QVariant> values = readPresetValues(settings, "Preset1", PresetInput::LineIn);
+        const QList<PresetKey>& keys = presetKeys(PresetInput::LineIn);
+        QCOMPARE(values.size(), keys.size());
+        QHash<QString, QVariant> byKey;
+        for (int i = 0; i < keys.size(); ++i)
+            byKey.insert(keys[i].name, values[i]);
+        QCOMPARE(byKey["verticalSlider_line2_1_1"], QVariant(0)); // not a number
+        QCOMPARE(byKey["verticalSlider_line2_1_2"], QVariant(7));
+        QCOMPARE(byKey["verticalSlider_line2_1_3"], QVariant(0)); // missing
+        QCOMPARE(byKey["checkBox_line2_1"], QVariant(true));
+        QCOMPARE(byKey["checkBox_line2_2"], QVariant(false));
+        QCOMPARE(byKey["comboBox2_F1_1"], QVariant("Notch"));
+        QCOMPARE(byKey["comboBox2_F1_2"], QVariant("Default"));
+    }
+
+    void writtenText() {
+        PresetFileWriter writer(presetPath());
+        writePresetGroup(writer.settings(), "Preset2_4", QString::fromUtf8("混响"),
+                         newPresetValues(PresetInput::MicIn));
+        QVERIFY(writer.commit());
+        const QList<QByteArray> lines = readFile(presetPath()).split('\n');
+        for (const char* line : {"[Preset2_4]", "verticalSlider_line_3_3=90", "checkBox_F1_3=true",
+                                 "checkBox_F1_4=false", "comboBox_F1_10=Peaking",
+                                 "mic_gain_mute=false", "horizontalSlider_line_6_1=89"})
+            QVERIFY2(lines.contains(line), line);
+        QVERIFY(readFile(presetPath()).contains("Name=" + QString::fromUtf8("混响").toUtf8()));
+    }
+
+    void hardNamesRoundTrip_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("chinese") << QString::fromUtf8("混响");
+        QTest::newRow("comma") << "a, b";
+        QTest::newRow("blanks") << " x ";
+        QTest::newRow("at") << "@y";
+        QTest::newRow("slash") << "a/b";
+        QTest::newRow("General") << "General";
+        QTest::newRow("quote and equals") << "a=\"b\"";
+    }
+    void hardNamesRoundTrip() {
+        QFETCH(QString, name);
+        {
+            PresetFileWriter writer(presetPath());
+            writePresetGroup(writer.settings(), "Preset1", name,
+                             newPresetValues(PresetInput::LineIn));
+            QVERIFY(writer.commit());
+        }
+        // Read from a copy at another path, so nothing comes from the cache.
+        const QString copy = dir->path() + "/copy.ini";
+        QVERIFY(QFile::copy(presetPath(), copy));
+        QSettings settings(copy, QSettings::IniFormat);
+        QCOMPARE(presetListNames(settings, PresetInput::LineIn), QStringList{name});
+        QCOMPARE(findPresetGroup(settings, name, PresetInput::LineIn, PresetLookup::OwnKindFirst),
+                 QString("Preset1"));
+    }
+
+    void writeFailureIsSeen() {
+        // Root ignores permissions: a directory in the file's place makes
+        // every write fail.
+        QVERIFY(QDir().mkpath(presetPath()));
+        PresetFileWriter writer(presetPath());
+        QVERIFY(!writer.isOpen());
+        QVERIFY(!writer.commit());
+        QVERIFY(QFileInfo(presetPath()).isDir());
+    }
+
+    void failedWriteLeavesNoTrace() {
+        // A write that fails after a good read (here: the process may not
+        // write files that large) must neither change the file nor show the
+        // failed change to the next reader.
+        const QByteArray before = "[Preset1]\nName=A\n";
+        QCOMPARE(writeFile(presetPath(), before), QString());
+        {
+            PresetFileWriter writer(presetPath());
+            QVERIFY(writer.isOpen());
+            writePresetGroup(writer.settings(), "Preset2", "B",
+                             newPresetValues(PresetInput::LineIn));
+            FileSizeLimit limit(before.size() + 16);
+            QVERIFY(!writer.commit());
+        }
+        QCOMPARE(readFile(presetPath()), before);
+        QSettings settings(presetPath(), QSettings::IniFormat);
+        QCOMPARE(settings.childGroups(), QStringList{"Preset1"});
+        // And the next write works.
+        PresetFileWriter writer(presetPath());
+        writePresetGroup(writer.settings(), "Preset3", "C", {});
+        QVERIFY(writer.commit());
+        QSettings after(presetPath(), QSettings::IniFormat);
+        QCOMPARE(after.childGroups(), (QStringList{"Preset1", "Preset3"}));
+    }
+
+    void badLineIsNoWriteFailure() {
+        QCOMPARE(writeFile(presetPath(), "[Preset1]\nName=A\n[broken\n=\n"), QString());
+        PresetFileWriter writer(presetPath());
+        writePresetGroup(writer.settings(), "Preset2", "B", newPresetValues(PresetInput::LineIn));
+        QVERIFY(writer.commit());
+        QSettings again(presetPath(), QSettings::IniFormat);
+        QCOMPARE(findPresetGroup(again, "B", PresetInput::LineIn, PresetLookup::OwnKindFirst),
+                 QString("Preset2"));
+    }
+
+    void shippedFile() {
+        const QString path = dir->path() + "/shipped/Preset.ini";
+        QString error;
+        QVERIFY2(writeShippedPresetFile(path, &error), qPrintable(error));
+        QSettings settings(path, QSettings::IniFormat);
+        QCOMPARE(presetListNames(settings, PresetInput::LineIn), (QStringList{"Reverb1", "EQ1_3"}));
+        QCOMPARE(presetListNames(settings, PresetInput::MicIn),
+                 (QStringList{"Reverb2", "Chorus_Reverb", "Chorus1"}));
+        const QStringList types = {"Peaking",  "Low Shelf",      "High Shelf",
+                                   "Low Pass", "High Pass",      "Band Pass",
+                                   "Notch",    "Low Pass Order", "High Pass Order"};
+        // Built-in name -> (input, the list preset it is the factory copy of).
+        const QList<std::tuple<QString, bool, QString>> builtins = {
+            {"lindf", true, ""},         {"linre", true, "Reverb1"},
+            {"lineq", true, "EQ1_3"},    {"micdf", false, ""},
+            {"micre", false, "Reverb2"}, {"miccb", false, "Chorus_Reverb"},
+            {"micch", false, "Chorus1"}};
+        for (const auto& [builtin, line, listed] : builtins) {
+            const QString group = firstPresetGroupWithName(settings, builtin);
+            QVERIFY2(!group.isEmpty(), qPrintable(builtin));
+            QCOMPARE(int(presetGroupKind(group)), int(PresetGroupKind::Hidden));
+            QVERIFY(!group.startsWith("General"));
+            const QStringList keys = line ? expectedLineKeys() : expectedMicKeys();
+            settings.beginGroup(group);
+            QStringList stored = settings.childKeys();
+            stored.removeOne("Name");
+            QCOMPARE(QSet<QString>(stored.begin(), stored.end()),
+                     QSet<QString>(keys.begin(), keys.end()));
+            QStringList values;
+            for (const QString& key : keys)
+                values << settings.value(key).toString();
+            settings.endGroup();
+            if (listed.isEmpty()) {
+                QCOMPARE(values, expectedNewValues(line));
+                continue;
+            }
+            // The factory copy holds exactly what its list preset holds.
+            settings.beginGroup(firstPresetGroupWithName(settings, listed));
+            QStringList listedValues;
+            for (const QString& key : keys)
+                listedValues << settings.value(key).toString();
+            settings.endGroup();
+            QCOMPARE(values, listedValues);
+            // Values a control can take: a type name, a check state, 0..127.
+            for (int i = 0; i < keys.size(); ++i) {
+                if (keys[i].startsWith("comboBox"))
+                    QVERIFY2(types.contains(values[i]), qPrintable(keys[i]));
+                else if (values[i] != "true" && values[i] != "false")
+                    QVERIFY2(values[i].toInt() >= 0 && values[i].toInt() <= 127,
+                             qPrintable(keys[i]));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(PresetFileTest)
+
+#include "tst_presetfile.moc"
