@@ -181,10 +181,6 @@ class PresetWindowTest : public QObject {
         window->initPresetComboBox();
     }
 
-    // Until the start-up values are in place the type boxes hold no items and
-    // the coarse handler does not limit the fine slider.
-    bool startupValuesMissing() const { return combo("comboBox2_F1_1")->count() == 0; }
-
     void clickAndAnswer(QAbstractButton* button, ModalAnswerer& answers) {
         button->click();
         QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
@@ -234,8 +230,6 @@ private slots:
         QTest::newRow("MIC IN") << false;
     }
     void addWritesNextGroup() {
-        if (startupValuesMissing())
-            QSKIP("start-up values not built yet");
         QFETCH(bool, line);
         const QString g = line ? "Preset" : "Preset2_";
         usePresetFile(presetGroupText(g + "1", "A", line) + presetGroupText(g + "2", "B", line));
@@ -290,8 +284,6 @@ private slots:
     }
 
     void coarseZeroHoldsFineAt24() {
-        if (startupValuesMissing())
-            QSKIP("start-up values not built yet");
         usePresetFile(presetGroupText("Preset1", "Low", true,
                                       {{"checkBox2_F1_1_1", "0"}, {"checkBox2_F1_1_2", "10"}}));
         box(true)->setCurrentText("Low");
@@ -347,8 +339,6 @@ private slots:
                                       << "micdf";
     }
     void defaultLoadsFactoryCopy() {
-        if (startupValuesMissing())
-            QSKIP("start-up values not built yet");
         QFETCH(bool, line);
         QFETCH(QString, shown);
         QFETCH(QString, builtin);
@@ -390,8 +380,6 @@ private slots:
     }
 
     void otherInputsGroupUntouched() {
-        if (startupValuesMissing())
-            QSKIP("start-up values not built yet");
         // "Preset1" sorts before "Preset2_1": a lookup by name alone would
         // give MIC IN the LINE IN preset.
         usePresetFile(presetGroupText("Preset1", "X", true, distinctValues(true, 1)) +
@@ -434,8 +422,6 @@ private slots:
                                     << "B";
     }
     void deleteSelectsAndLoadsNeighbour() {
-        if (startupValuesMissing())
-            QSKIP("start-up values not built yet");
         QFETCH(QString, deleted);
         QFETCH(QString, neighbour);
         usePresetFile(presetGroupText("Preset1", "A", true) +
@@ -469,8 +455,6 @@ private slots:
     }
 
     void numberingAfterDeleteSurvivesRestart() {
-        if (startupValuesMissing())
-            QSKIP("start-up values not built yet");
         usePresetFile(presetGroupText("Preset1", "A", true) +
                       presetGroupText("Preset2", "B", true) +
                       presetGroupText("Preset3", "C", true, distinctValues(true, 1)));
@@ -621,8 +605,6 @@ private slots:
         QTest::newRow("MIC IN") << false;
     }
     void nestedLoadNewerWins() {
-        if (startupValuesMissing())
-            QSKIP("start-up values not built yet");
         QFETCH(bool, line);
         const QString g = line ? "Preset" : "Preset2_";
         const QString kind = line ? "Preset" : "Preset2";
