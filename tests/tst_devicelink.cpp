@@ -281,6 +281,8 @@ private slots:
     void readBackTimesOut();
     void onlyDumpMessagesKeepReadBackAlive();
     void acknowledgementsShowNothing();
+    void acknowledgementBoxes_data();
+    void acknowledgementBoxes();
     void readBackApplies_data();
     void readBackApplies();
     void filterTypeOutOfRangeIgnored();
@@ -921,6 +923,53 @@ void TestDeviceLink::acknowledgementsShowNothing() {
     QVERIFY(answerer.records().isEmpty());
     QVERIFY(!window->start_read_flag);
     QCOMPARE(window->sendEnabled, 1);
+}
+
+// Nothing calls these two; they show their box for an acknowledgement only.
+void TestDeviceLink::acknowledgementBoxes_data() {
+    QTest::addColumn<bool>("factory");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("controller");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const QString saved = "Product is configured successfully!";
+    const QString reset = "Factory Reset successfully!";
+    QTest::newRow("stored") << false << 0xBF << 125 << 1 << "Save Config" << saved;
+    QTest::newRow("store request") << false << 0xBF << 125 << 0 << ""
+                                   << "";
+    QTest::newRow("store on channel 14") << false << 0xBE << 125 << 1 << ""
+                                         << "";
+    QTest::newRow("reset") << true << 0xBF << 127 << 1 << "Factory Reset" << reset;
+    QTest::newRow("reset request") << true << 0xBF << 127 << 0 << ""
+                                   << "";
+    QTest::newRow("other controller") << true << 0xBF << 126 << 1 << ""
+                                      << "";
+}
+
+void TestDeviceLink::acknowledgementBoxes() {
+    QFETCH(bool, factory);
+    QFETCH(int, status);
+    QFETCH(int, controller);
+    QFETCH(int, value);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    ModalAnswerer answerer;
+    if (!title.isEmpty())
+        answerer.answer(QMessageBox::Ok);
+    if (factory)
+        window->updateUI_factory(status, controller, value);
+    else
+        window->updateUI_saveflag(status, controller, value);
+    QCOMPARE(answerer.failures(), QStringList{});
+    QCOMPARE(answerer.records().size(), title.isEmpty() ? 0 : 1);
+    if (!title.isEmpty()) {
+        QCOMPARE(answerer.records().first().title, title);
+        QCOMPARE(answerer.records().first().text, text);
+        QCOMPARE(answerer.records().first().parent.data(), window);
+    }
 }
 
 void TestDeviceLink::readBackApplies_data() {
