@@ -105,6 +105,19 @@ QString filterSlider(bool mic, int n, int k) {
     return filterBox(mic, n) + QStringLiteral("_%1").arg(k);
 }
 
+// The text of one value label at the moment each "value" debug line is
+// written, so a test can tell a line written before the label from one
+// written after it. Lines are passed on to the handler installed before.
+QLabel* watchedLabel = nullptr;
+QStringList labelAtLine;
+QtMessageHandler passOn = nullptr;
+void snapshotLabel(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtDebugMsg && watchedLabel && text.startsWith(QLatin1String("value")))
+        labelAtLine.append(watchedLabel->text());
+    if (passOn)
+        passOn(type, context, text);
+}
+
 } // namespace
 
 class TestControls : public QObject {
@@ -143,13 +156,19 @@ private slots:
     void labelFormulas();
     void debugLines_data();
     void debugLines();
+    void debugLinesAroundTheLabel_data();
+    void debugLinesAroundTheLabel();
 
     // Multi-send handlers.
     void blockOffThenOn();
+    void everyBlockOffThenOn_data();
+    void everyBlockOffThenOn();
     void chorusOnSendsInSliderOrder();
     void micPregainOnStopsWhenDumpBegins();
     void micEqualiserOnWithTwoFiltersOff();
     void lineEqualiserOnSendsEnableFirst();
+    void lineEqualiserOnStopsWhenDumpBegins_data();
+    void lineEqualiserOnStopsWhenDumpBegins();
     void equaliserOffDisablesEverything();
     void filterOnWhileEqualiserOff();
     void filterOnSendsSix();
@@ -750,6 +769,45 @@ void TestControls::debugLines() {
     QCOMPARE(written, lines);
 }
 
+void TestControls::debugLinesAroundTheLabel_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("beforeLabel");
+    for (const char* name :
+         {"verticalSlider_line2_1_1", "verticalSlider_line2_3_1", "verticalSlider_line2_3_2",
+          "verticalSlider_line2_5_1", "verticalSlider_line_4_1"})
+        QTest::newRow(name) << name << QString::fromLatin1(name) + "_label" << true;
+    QTest::newRow("verticalSlider_line_4_22") << "verticalSlider_line_4_22"
+                                              << "verticalSlider_line_4_2_label" << true;
+    // The release writes after its label, the LINE IN pregain last, filter 1's
+    // gain after its send.
+    for (const char* name :
+         {"verticalSlider_line2_1_4", "horizontalSlider_line2_6_1", "checkBox2_F1_1_4"})
+        QTest::newRow(name) << name << QString::fromLatin1(name) + "_label" << false;
+}
+
+void TestControls::debugLinesAroundTheLabel() {
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QFETCH(bool, beforeLabel);
+    QLabel* shown = find<QLabel>(label);
+    QVERIFY(shown);
+    const int before = controlValue(name);
+    QVERIFY(before != 30);
+    const QString oldText = shown->text();
+    watchedLabel = shown;
+    labelAtLine.clear();
+    passOn = qInstallMessageHandler(snapshotLabel);
+    setControl(name, 30);
+    qInstallMessageHandler(passOn);
+    watchedLabel = nullptr;
+    const QString newText = shown->text();
+    setControl(name, before);
+    takeSent();
+    QVERIFY(oldText != newText);
+    QCOMPARE(labelAtLine, QStringList{beforeLabel ? oldText : newText});
+}
+
 // ---- multi-send handlers
 
 void TestControls::blockOffThenOn() {
@@ -776,6 +834,97 @@ void TestControls::blockOffThenOn() {
         QVERIFY(find<QSlider>(name)->isEnabled());
     QCOMPARE(title->styleSheet(), QString::fromUtf8(kGreenTitle));
     find<QSlider>(names[1])->setValue(3);
+}
+
+// Every block: off sends only its Enable = 0 and greys its sliders, Mute box
+// and title; on sends Enable = 1 and then each slider's value in slider order.
+void TestControls::everyBlockOffThenOn_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("mute");
+    QTest::addColumn<int>("enable");
+    QTest::addColumn<QStringList>("sliders");
+    QTest::addColumn<QList<int>>("controllers");
+    const auto names = [](const char* prefix, QList<int> parts) {
+        QStringList result;
+        for (int part : parts)
+            result.append(QString::fromLatin1(prefix) + QString::number(part));
+        return result;
+    };
+    QTest::newRow("LINE IN noise gate")
+        << "checkBox_line2_1"
+        << "label_line2_noisegate"
+        << "" << 0 << names("verticalSlider_line2_1_", {1, 2, 3, 4}) << QList<int>{1, 2, 3, 4};
+    QTest::newRow("LINE IN pregain")
+        << "checkBox_line2_2"
+        << "label_line2_pregain"
+        << "line_pregain_mute" << 5 << names("verticalSlider_line2_2_", {1}) << QList<int>{7};
+    QTest::newRow("LINE IN reverb") << "checkBox_line2_3"
+                                    << "label_line2_reverb"
+                                    << "" << 8 << names("verticalSlider_line2_3_", {1, 2, 3, 4, 5})
+                                    << QList<int>{9, 10, 11, 12, 13};
+    QTest::newRow("LINE IN 3D") << "checkBox_line2_4"
+                                << "label_line2_3d"
+                                << "" << 14 << names("verticalSlider_line2_4_", {1})
+                                << QList<int>{15};
+    QTest::newRow("LINE IN post gain")
+        << "checkBox_line2_5"
+        << "label_line2_gain"
+        << "line_gain_mute" << 16 << names("verticalSlider_line2_5_", {1}) << QList<int>{18};
+    QTest::newRow("MIC IN noise gate")
+        << "checkBox_line_1"
+        << "label_mic_noisegate"
+        << "" << 19 << names("verticalSlider_line_1_", {1, 2, 3, 4}) << QList<int>{20, 21, 22, 23};
+    QTest::newRow("MIC IN pregain")
+        << "checkBox_line_2"
+        << "label_mic_pregain"
+        << "mic_pregain_mute" << 24 << names("verticalSlider_line_2_", {1}) << QList<int>{26};
+    QTest::newRow("MIC IN chorus")
+        << "checkBox_line_3"
+        << "label_mic_chorus"
+        << "" << 27 << names("verticalSlider_line_3_", {1, 2, 3, 4, 5, 6})
+        << QList<int>{32, 33, 28, 30, 29, 31};
+    QTest::newRow("MIC IN reverb") << "checkBox_line_4"
+                                   << "label_mic_reverb"
+                                   << "" << 34 << names("verticalSlider_line_4_", {1, 22, 3, 4, 5})
+                                   << QList<int>{35, 36, 37, 38, 39};
+    QTest::newRow("MIC IN post gain")
+        << "checkBox_line_5"
+        << "label_mic_gain"
+        << "mic_gain_mute" << 40 << names("verticalSlider_line_5_", {1}) << QList<int>{42};
+}
+
+void TestControls::everyBlockOffThenOn() {
+    QFETCH(QString, box);
+    QFETCH(QString, title);
+    QFETCH(QString, mute);
+    QFETCH(int, enable);
+    QFETCH(QStringList, sliders);
+    QFETCH(QList<int>, controllers);
+    QCheckBox* enableBox = find<QCheckBox>(box);
+    QLabel* titleLabel = find<QLabel>(title);
+    QCheckBox* muteBox = mute.isEmpty() ? nullptr : find<QCheckBox>(mute);
+    QVERIFY(enableBox && titleLabel && (mute.isEmpty() || muteBox));
+    QCOMPARE(sliders.size(), controllers.size());
+
+    enableBox->setChecked(false);
+    QCOMPARE(hex(takeSent()), hex({fx(enable, 0)}));
+    for (const QString& slider : sliders)
+        QVERIFY2(!find<QSlider>(slider)->isEnabled(), qPrintable(slider));
+    if (muteBox)
+        QVERIFY(!muteBox->isEnabled());
+    QCOMPARE(titleLabel->styleSheet(), QString::fromUtf8(kGreyTitle));
+
+    enableBox->setChecked(true);
+    Messages expected{fx(enable, 1)};
+    for (int i = 0; i < sliders.size(); ++i)
+        expected.append(fx(controllers[i], find<QSlider>(sliders[i])->value()));
+    QCOMPARE(hex(takeSent()), hex(expected));
+    for (const QString& slider : sliders)
+        QVERIFY2(find<QSlider>(slider)->isEnabled(), qPrintable(slider));
+    if (muteBox)
+        QVERIFY(muteBox->isEnabled());
+    QCOMPARE(titleLabel->styleSheet(), QString::fromUtf8(kGreenTitle));
 }
 
 void TestControls::chorusOnSendsInSliderOrder() {
@@ -864,6 +1013,49 @@ void TestControls::lineEqualiserOnSendsEnableFirst() {
     QCOMPARE(sent.count(eq(0, 1)), 1);
     QVERIFY(!pregainEnabledAtFirstSend);
     QVERIFY(pregain->isEnabled());
+}
+
+void TestControls::lineEqualiserOnStopsWhenDumpBegins_data() {
+    QTest::addColumn<bool>("duringEnable");
+    QTest::newRow("during the Enable send") << true;
+    QTest::newRow("during the filter sends") << false;
+}
+
+// The LINE IN equaliser tests the flag before the filter parameters and again
+// before the pregain.
+void TestControls::lineEqualiserOnStopsWhenDumpBegins() {
+    QFETCH(bool, duringEnable);
+    QCheckBox* box = find<QCheckBox>("checkBox_line2_6");
+    box->setChecked(false);
+    takeSent();
+    const QByteArray firstFilter = eq(filterController(false, 1, Enable), 1);
+    QMetaObject::Connection hook;
+    if (duringEnable)
+        QTimer::singleShot(0, window, [this] { window->start_read_flag = true; });
+    else // once the device has the first filter's Enable
+        hook = connect(device, &FakeDevice::packetReceived, window,
+                       [this, firstFilter](const QByteArray& bytes) {
+                           if (bytes == firstFilter)
+                               window->start_read_flag = true;
+                       });
+    box->setChecked(true);
+    disconnect(hook);
+    window->start_read_flag = false;
+    const Messages sent = takeSent();
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(hex({sent.first()}), hex({eq(0, 1)}));
+    // The page changes all the same.
+    QVERIFY(find<QSlider>("horizontalSlider_line2_6_1")->isEnabled());
+    QCOMPARE(find<QLabel>("label_line2_eq")->styleSheet(), QString::fromUtf8(kGreenTitle));
+    if (duringEnable) {
+        QCOMPARE(sent.size(), 1);
+    } else {
+        // Enable, 10 filter enables, 10 types, 40 filter values; no pregain.
+        QCOMPARE(sent.size(), 61);
+        QCOMPARE(hex({sent[1]}), hex({firstFilter}));
+        for (const QByteArray& m : sent)
+            QVERIFY2(m.at(1) != 1, qPrintable(hex({m})));
+    }
 }
 
 void TestControls::equaliserOffDisablesEverything() {
