@@ -75,25 +75,38 @@ int main(int argc, char** argv) {
     FakeDevice device;
     MainWindow window;
     window.initPresetComboBox();
-    if (!window.midiOut->connect(device.destinationIndex())) {
+    // Connect the way the menu does, and let the device's dump pass.
+    window.update_outlist();
+    window.update_inlist();
+    window.handleMidiOutDevice(device.outputLabel());
+    if (!window.midiOut->connected) {
         std::fprintf(stderr, "cannot connect to the device\n");
         return 1;
     }
+    QElapsedTimer wait;
+    wait.start();
+    while ((window.start_read_flag || device.readRequestCount() == 0) && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    midistandin::waitUntilDrained(5000);
+    QCoreApplication::processEvents();
 
-    const int runs = quick ? 2 : 12;
-    window.loadPreset(QStringLiteral("B"), QStringLiteral("Preset")); // warm-up
+    // Each run moves every control from A to B; loading A again between
+    // the runs is not timed.
+    const int runs = quick ? 1 : 8;
     QList<qint64> times;
     int sends = 0;
     for (int i = 0; i < runs; ++i) {
+        window.loadPreset(QStringLiteral("A"), QStringLiteral("Preset"));
+        midistandin::waitUntilDrained(5000);
+        QCoreApplication::processEvents();
         device.clearReceived();
         QElapsedTimer timer;
         timer.start();
-        window.loadPreset(i % 2 ? QStringLiteral("B") : QStringLiteral("A"),
-                          QStringLiteral("Preset"));
+        window.loadPreset(QStringLiteral("B"), QStringLiteral("Preset"));
         times.append(timer.nsecsElapsed());
         midistandin::waitUntilDrained(5000);
         QCoreApplication::processEvents();
-        sends = std::max(sends, device.messageCount());
+        sends = device.messageCount();
     }
     std::sort(times.begin(), times.end());
     const double medianMs = times.at(times.size() / 2) / 1e6;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +80,18 @@ inline QStringList expectedNewValues(bool line) {
                        : QStringList{"Peaking", on, "1", "72", "3", "0"};
     }
     return values;
+}
+
+// A whole preset group as INI text, from the keys and new-preset values
+// above, with some values replaced.
+inline QByteArray presetGroupText(const QString& group, const QString& name, bool line,
+                                  const QHash<QString, QString>& changed = {}) {
+    const QStringList keys = line ? expectedLineKeys() : expectedMicKeys();
+    const QStringList values = expectedNewValues(line);
+    QByteArray text = "[" + group.toUtf8() + "]\nName=" + name.toUtf8() + "\n";
+    for (int i = 0; i < keys.size(); ++i)
+        text += keys[i].toUtf8() + "=" + changed.value(keys[i], values[i]).toUtf8() + "\n";
+    return text;
 }
 
 inline QString writeFile(const QString& path, const QByteArray& text) {

@@ -27,18 +27,6 @@ QStringList expectedKeys(bool line) {
     return line ? expectedLineKeys() : expectedMicKeys();
 }
 
-// A whole preset group as INI text, from the keys and new-preset values
-// written out above, with some values replaced.
-QByteArray presetGroupText(const QString& group, const QString& name, bool line,
-                           const QHash<QString, QString>& changed = {}) {
-    const QStringList keys = expectedKeys(line);
-    const QStringList values = expectedNewValues(line);
-    QByteArray text = "[" + group.toUtf8() + "]\nName=" + name.toUtf8() + "\n";
-    for (int i = 0; i < keys.size(); ++i)
-        text += keys[i].toUtf8() + "=" + changed.value(keys[i], values[i]).toUtf8() + "\n";
-    return text;
-}
-
 // Values for every key of an input, differing from those of the other set
 // (set 1 or 2) in every control, all inside the controls' ranges.
 QHash<QString, QString> distinctValues(bool line, int set) {
