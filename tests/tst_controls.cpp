@@ -694,13 +694,13 @@ void TestControls::labelFormulas_data() {
     QTest::newRow("gain 80") << gain << gainLabel << 80 << "-10dB";
     QTest::newRow("gain 100") << gain << gainLabel << 100 << "0dB";
     QTest::newRow("gain 127") << gain << gainLabel << 127 << "12dB";
-    QTest::newRow("threshold 64") << "verticalSlider_line2_1_1"
+    QTest::newRow("threshold 63") << "verticalSlider_line2_1_1"
                                   << "verticalSlider_line2_1_1_label" << 63 << "-45.35dB";
-    QTest::newRow("release 62") << "verticalSlider_line_1_4"
+    QTest::newRow("release 61") << "verticalSlider_line_1_4"
                                 << "verticalSlider_line_1_4_label" << 61 << "488ms";
-    QTest::newRow("dry 25") << "verticalSlider_line2_3_1"
+    QTest::newRow("dry 24") << "verticalSlider_line2_3_1"
                             << "verticalSlider_line2_3_1_label" << 24 << "38%";
-    QTest::newRow("wet 50") << "verticalSlider_line_4_22"
+    QTest::newRow("wet 49") << "verticalSlider_line_4_22"
                             << "verticalSlider_line_4_2_label" << 49 << "116%";
     const char* q = "checkBox2_F1_5_3";
     const char* qLabel = "checkBox2_F1_5_3_label";
