@@ -22,7 +22,7 @@ QString& baseFolderForTesting() {
 
 QString nameOfGroup(QSettings& settings, const QString& group) {
     settings.beginGroup(group);
-    const QString name = settings.value(QStringLiteral("Name")).toString();
+    QString name = settings.value(QStringLiteral("Name")).toString();
     settings.endGroup();
     return name;
 }

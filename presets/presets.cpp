@@ -341,7 +341,7 @@ bool copyPresetFileTo(const QString& source, const QString& target) {
 } // namespace
 
 QString MainWindow::getIniFilePath() const {
-    const QString path = presetFilePath();
+    QString path = presetFilePath();
     qDebug() << "Preset file:" << path;
     return path;
 }

@@ -744,6 +744,41 @@ private slots:
         QCOMPARE(records.last().text, QString("Save file success."));
     }
 
+    void loadSettingsReadsKeysOutsideGroups() {
+        // Nothing in the program reaches this slot; it reads a file with the
+        // control keys at top level and falls back to its own values.
+        usePresetFile("[Preset1]\nName=A\n");
+        const QString flat = dir->path() + "/flat.ini";
+        QVERIFY(writeFile(flat, "verticalSlider_line2_1_1=100\ncomboBox2_F1_1=Notch\n"
+                                "checkBox_line2_1=true\ncheckBox_F1_3=true\n")
+                    .isEmpty());
+        {
+            ModalAnswerer answers;
+            answerFileDialog(answers, flat);
+            QVERIFY(QMetaObject::invokeMethod(window, "loadSettings"));
+            QVERIFY(answers.failures().isEmpty());
+            QCOMPARE(answers.records().value(0).title, QString("Load Settings"));
+        }
+        QCOMPARE(window->currentSettingsFile, flat);
+        QCOMPARE(slider("verticalSlider_line2_1_1")->value(), 100);
+        QCOMPARE(combo("comboBox2_F1_1")->currentText(), QString("Notch"));
+        QVERIFY(check("checkBox_line2_1")->isChecked());
+        QVERIFY(check("checkBox_F1_3")->isChecked());
+        // Fallbacks: block sliders their new-preset values, the pregains 0
+        // and the chorus depth 60 (both held in range), filters "Low Pass"
+        // at coarse 2, fine 0, Q 3, gain 0, every box off.
+        QCOMPARE(slider("verticalSlider_line2_1_2")->value(), 3);
+        QCOMPARE(slider("horizontalSlider_line2_6_1")->value(), 4);
+        QCOMPARE(slider("verticalSlider_line_3_5")->value(), 13);
+        QCOMPARE(combo("comboBox_F1_2")->currentText(), QString("Low Pass"));
+        QCOMPARE(slider("checkBox2_F1_2_1")->value(), 2);
+        QCOMPARE(slider("checkBox2_F1_2_2")->value(), 0);
+        QCOMPARE(slider("checkBox_F1_2_3")->value(), 3);
+        QVERIFY(!check("checkBox_line_1")->isChecked());
+        QVERIFY(!check("checkBox2_F1_1")->isChecked());
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
+    }
+
     void saveFileWithoutCurrentFileAsksForAName() {
         usePresetFile("[Preset1]\nName=Kept\n");
         window->currentSettingsFile.clear();
