@@ -9,3 +9,14 @@ struct MidiPortHandles {
     MIDIPortRef portRef = 0;
     MIDIEndpointRef endpointRef = 0;
 };
+
+// Disposes the port and then the client a connect attempt created, without
+// looking at the statuses, and frees the record.
+inline void releaseMidiPortHandles(MidiPortHandles*& handles) {
+    if (handles->portRef != 0)
+        MIDIPortDispose(handles->portRef);
+    if (handles->clientRef != 0)
+        MIDIClientDispose(handles->clientRef);
+    delete handles;
+    handles = nullptr;
+}

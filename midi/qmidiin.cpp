@@ -38,8 +38,7 @@ bool QMidiIn::connect(int index) {
     if (status != noErr) {
         qDebug() << "Error: MIDIClientCreate failed with error code:" << status;
         handles->clientRef = 0;
-        delete handles;
-        handles = nullptr;
+        releaseMidiPortHandles(handles);
         return false;
     }
     status = MIDIInputPortCreate(handles->clientRef, CFSTR("QMidiInPort"), midiInputCallback, this,
@@ -47,9 +46,7 @@ bool QMidiIn::connect(int index) {
     if (status != noErr) {
         qDebug() << "Error: MIDIInputPortCreate failed with error code:" << status;
         handles->portRef = 0;
-        MIDIClientDispose(handles->clientRef);
-        delete handles;
-        handles = nullptr;
+        releaseMidiPortHandles(handles);
         return false;
     }
     // An index outside the list (a negative one too) gives 0.
@@ -65,12 +62,7 @@ bool QMidiIn::connect(int index) {
     } else {
         qDebug() << "Error: Unable to get MIDI input device.";
     }
-    if (handles->portRef != 0)
-        MIDIPortDispose(handles->portRef);
-    if (handles->clientRef != 0)
-        MIDIClientDispose(handles->clientRef);
-    delete handles;
-    handles = nullptr;
+    releaseMidiPortHandles(handles);
     return false;
 }
 

@@ -38,14 +38,28 @@ void dumpPacketList(const MIDIPacketList* list) {
     }
 }
 
-// Disposes what a connect attempt created and frees the record.
-void releaseHandles(MidiPortHandles*& handles) {
-    if (handles->portRef != 0)
-        MIDIPortDispose(handles->portRef);
-    if (handles->clientRef != 0)
-        MIDIClientDispose(handles->clientRef);
-    delete handles;
-    handles = nullptr;
+// Sends the bytes as one packet with time stamp 0 (now), tracing the list and
+// then the given failure or success line.
+void sendPacket(const MidiPortHandles* handles, const Byte* bytes, std::size_t size,
+                const char* failureText, const char* successText) {
+    alignas(8) Byte buffer[kPacketListSize];
+    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+    MIDIPacket* packet = MIDIPacketListInit(list);
+    if (!packet) {
+        qDebug() << "Failed to initialize MIDIPacketList";
+        return;
+    }
+    packet = MIDIPacketListAdd(list, kPacketListSize, packet, 0, size, bytes);
+    if (!packet) {
+        qDebug() << "Failed to add packet to MIDIPacketList";
+        return;
+    }
+    dumpPacketList(list);
+    const OSStatus status = MIDISend(handles->portRef, handles->endpointRef, list);
+    if (status != noErr)
+        qDebug() << failureText << status;
+    else
+        qDebug() << successText;
 }
 
 } // namespace
@@ -92,7 +106,7 @@ bool QMidiOut::connect(int index) {
     if (status != noErr) {
         qDebug() << "Error: MIDIClientCreate failed with error code:" << status;
         handles->clientRef = 0;
-        releaseHandles(handles);
+        releaseMidiPortHandles(handles);
         return false;
     }
     status =
@@ -100,7 +114,7 @@ bool QMidiOut::connect(int index) {
     if (status != noErr) {
         qDebug() << "Error: MIDIOutputPortCreate failed with error code:" << status;
         handles->portRef = 0;
-        releaseHandles(handles);
+        releaseMidiPortHandles(handles);
         return false;
     }
 
@@ -109,13 +123,13 @@ bool QMidiOut::connect(int index) {
     qDebug() << "Number of MIDI destinations available:" << count;
     if (index < 0 || static_cast<ItemCount>(index) >= count) {
         qDebug() << "Error: Index out of range.";
-        releaseHandles(handles);
+        releaseMidiPortHandles(handles);
         return false;
     }
     handles->endpointRef = MIDIGetDestination(static_cast<ItemCount>(index));
     if (handles->endpointRef == 0) {
         qDebug() << "Error: Unable to get MIDI destination.";
-        releaseHandles(handles);
+        releaseMidiPortHandles(handles);
         return false;
     }
     connected = true;
@@ -184,24 +198,8 @@ void QMidiOut::sendMsg(const QByteArray& message) {
     qDebug() << "Sending short MIDI message:";
     traceBytes(bytes, 3);
 
-    alignas(8) Byte buffer[kPacketListSize];
-    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
-    MIDIPacket* packet = MIDIPacketListInit(list);
-    if (!packet) {
-        qDebug() << "Failed to initialize MIDIPacketList";
-        return;
-    }
-    packet = MIDIPacketListAdd(list, kPacketListSize, packet, 0, 3, bytes);
-    if (!packet) {
-        qDebug() << "Failed to add packet to MIDIPacketList";
-        return;
-    }
-    dumpPacketList(list);
-    const OSStatus status = MIDISend(handles->portRef, handles->endpointRef, list);
-    if (status != noErr)
-        qDebug() << "Error: Failed to send short MIDI message. Error code:" << status;
-    else
-        qDebug() << "Short MIDI message sent successfully.";
+    sendPacket(handles, bytes, 3, "Error: Failed to send short MIDI message. Error code:",
+               "Short MIDI message sent successfully.");
 }
 
 void QMidiOut::sendSysEx(const QByteArray& data) {
@@ -218,24 +216,8 @@ void QMidiOut::sendSysEx(const QByteArray& data) {
     qDebug() << "Sending SysEx message:";
     traceBytes(bytes, size);
 
-    alignas(8) Byte buffer[kPacketListSize];
-    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
-    MIDIPacket* packet = MIDIPacketListInit(list);
-    if (!packet) {
-        qDebug() << "Failed to initialize MIDIPacketList";
-        return;
-    }
-    packet = MIDIPacketListAdd(list, kPacketListSize, packet, 0, size, bytes);
-    if (!packet) {
-        qDebug() << "Failed to add packet to MIDIPacketList";
-        return;
-    }
-    dumpPacketList(list);
-    const OSStatus status = MIDISend(handles->portRef, handles->endpointRef, list);
-    if (status != noErr)
-        qDebug() << "Error: Failed to send SysEx message. Error code:" << status;
-    else
-        qDebug() << "SysEx message sent successfully.";
+    sendPacket(handles, bytes, size, "Error: Failed to send SysEx message. Error code:",
+               "SysEx message sent successfully.");
 }
 
 // Generic channel-message senders: part of the library's interface, with no
