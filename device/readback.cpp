@@ -116,7 +116,7 @@ void MainWindow::applyReadBackValue(int status, int controller, int value) {
     } else if (auto* types = qobject_cast<QComboBox*>(control)) {
         // A code the type boxes do not list would leave the box empty, a
         // state no user can produce; keep the current type instead.
-        if (value > kHighestFilterType) {
+        if (value < 0 || value > kHighestFilterType) {
             qDebug() << "Ignoring filter type out of range 0-8:" << types->objectName() << value;
             return;
         }

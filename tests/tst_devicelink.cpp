@@ -1083,6 +1083,20 @@ void TestDeviceLink::filterTypeOutOfRangeIgnored() {
     }
     window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00, 0xBE, 15, 8, 0xBF, 0x7E, 0x01}));
     QCOMPARE(types->currentIndex(), 8);
+
+    // Below the codes as well, when the apply step is called with a value no
+    // byte can hold: the box keeps its type rather than going blank.
+    for (int code : {-1, -2}) {
+        trace->clear();
+        window->updateUI_line(0xBE, 15, code);
+        QCOMPARE(types->currentIndex(), 8);
+        QCOMPARE(trace->lines().filter(QRegularExpression("^Ignoring filter type")).size(), 1);
+    }
+    auto* micTypes = window->findChild<QComboBox*>("comboBox_F1_1");
+    QVERIFY(micTypes);
+    micTypes->setCurrentIndex(2);
+    window->updateUI_mic(0xBE, 65, -1); // MIC IN filter 1: controllers 64 to 69, type at 65
+    QCOMPARE(micTypes->currentIndex(), 2);
 }
 
 // The dump sets every control and sends nothing back; moving each control
