@@ -263,6 +263,7 @@ private slots:
 
     // Connecting and disconnecting
     void connectRoad();
+    void traceLines();
     void pickAgainDisconnects();
     void pickOtherPortSwitches();
     void outputThatFailsToOpen();
@@ -648,6 +649,33 @@ void TestDeviceLink::connectRoad() {
     QVERIFY(answerer.records().isEmpty());
 }
 
+// The diagnostics as Qt's debug stream writes them: literals bare, strings
+// quoted, the received bytes as upper-case hexadecimal strings.
+void TestDeviceLink::traceLines() {
+    Device device("Dev", "Dev");
+    trace->clear();
+    window->update_outlist();
+    window->update_inlist();
+    QCOMPARE(trace->lines(), (QStringList{"device \"Dev [0]\"", "\"0\" ::::  \"Dev\""}));
+
+    ModalAnswerer answerer; // no box may appear
+    pick("Dev [0]");
+    QTRY_VERIFY(!window->start_read_flag);
+    settle();
+    for (const char* line : {"deviceName11 :: \"Dev [0]\"",
+                             "deviceName11action->text() :: \"Dev [0]\" true", "deviceName11bingo"})
+        QVERIFY2(trace->contains(line), line);
+
+    trace->clear();
+    window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00, 0xBE, 0x0A, 0x7F, 0xBF, 0x7E, 0x01}));
+    QCOMPARE(trace->lines().mid(0, 4), (QStringList{"controller:  \"BF\"", "value:  \"7E\"",
+                                                    "data:  \"0\"", "start_read_flag: true"}));
+    QCOMPARE(trace->lines().mid(4, 3),
+             (QStringList{"controller:  \"BE\"", "value:  \"A\"", "data:  \"7F\""}));
+    QVERIFY(trace->lines().contains("start_read_flag: false"));
+    QVERIFY(answerer.records().isEmpty());
+}
+
 void TestDeviceLink::pickAgainDisconnects() {
     Device device("Dev", "Dev");
     connectTo(device);
@@ -865,6 +893,16 @@ void TestDeviceLink::readRequestClearsStaleMute() {
     ModalAnswerer answerer;
     answerer.answer(QMessageBox::Yes);
     QVERIFY(QMetaObject::invokeMethod(window, "on_pushButton_read_clicked"));
+    settle();
+    QCOMPARE(device.messages(), QList<QByteArray>{bytes({0xBF, 0x7E, 0x00})});
+    QVERIFY(window->start_read_flag);
+    QCOMPARE(window->sendEnabled, 1);
+
+    // The connect's read request gets through a stale dump the same way.
+    window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}));
+    QCOMPARE(window->sendEnabled, 0);
+    device.clearReceived();
+    window->connectMidiOutDevice("Dev [0]");
     settle();
     QCOMPARE(device.messages(), QList<QByteArray>{bytes({0xBF, 0x7E, 0x00})});
     QVERIFY(window->start_read_flag);
