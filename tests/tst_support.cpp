@@ -5,9 +5,11 @@
 #include "support/tracerecorder.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestSupport : public QObject {
@@ -19,6 +21,7 @@ private slots:
     void answersParentlessAndNestedBoxes();
     void unexpectedBoxFailsInsteadOfHanging();
     void answersInputDialog();
+    void answersFileDialogAndItsReplaceQuestion();
     void recordsTraceLines();
 };
 
@@ -87,6 +90,24 @@ void TestSupport::answersInputDialog() {
     answerer.answerInput(QString(), false);
     QInputDialog::getText(nullptr, "Name", "Again:", QLineEdit::Normal, QString(), &ok);
     QVERIFY(!ok);
+}
+
+void TestSupport::answersFileDialogAndItsReplaceQuestion() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("presets.ini"));
+    QFile existing(path);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    ModalAnswerer answerer;
+    answerer.answerFile(path).answer(QMessageBox::Yes); // Qt's own "replace?" question
+    const QString chosen =
+        QFileDialog::getSaveFileName(nullptr, "Save", dir.path(), "Config Files (*.ini)", nullptr,
+                                     QFileDialog::DontUseNativeDialog);
+    QCOMPARE(chosen, path);
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(answerer.failures().isEmpty());
 }
 
 void TestSupport::recordsTraceLines() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 ModalAnswerer::ModalAnswerer(QObject* parent) : QObject(parent) {
@@ -138,7 +139,12 @@ void ModalAnswerer::handle(QWidget* box) {
             return;
         }
         if (step.accept) {
-            fileDialog->selectFile(step.text);
+            // selectFile leaves the name field alone while it has the focus,
+            // so the path goes into the field itself.
+            if (auto* nameEdit = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                nameEdit->setText(step.text);
+            else
+                fileDialog->selectFile(step.text);
             // accept() may open a box of its own (Qt's "replace?" question),
             // which a later poll answers.
             QMetaObject::invokeMethod(fileDialog, "accept", Qt::QueuedConnection);
