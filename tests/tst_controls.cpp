@@ -11,6 +11,7 @@
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
+#include "support/midibytes.h"
 #include "support/tracerecorder.h"
 
 #include <QCheckBox>
@@ -27,14 +28,6 @@
 namespace {
 
 using Messages = QList<QByteArray>;
-
-QByteArray cc(int status, int controller, int value) {
-    QByteArray bytes;
-    bytes.append(char(status));
-    bytes.append(char(controller));
-    bytes.append(char(value));
-    return bytes;
-}
 
 // Channel 15 (0xBF): effect parameters.
 QByteArray fx(int controller, int value) {

@@ -5,6 +5,7 @@
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
+#include "support/midibytes.h"
 #include "support/tracerecorder.h"
 
 #include <QElapsedTimer>
@@ -12,13 +13,6 @@
 #include <QThread>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray result;
-    for (int v : values)
-        result.append(static_cast<char>(v));
-    return result;
-}
 
 // The panel's side: an output and an input opened on the device, and every
 // received packet collected on the GUI thread.

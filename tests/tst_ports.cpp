@@ -5,6 +5,7 @@
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
+#include "support/midibytes.h"
 #include "support/tracerecorder.h"
 
 #include <QTest>
@@ -45,13 +46,6 @@ bool noPortObjectsLeft() {
     const auto ports = midistandin::livePortNames();
     return !containsName(clients, "QMidi Client") && !containsName(clients, "QMidiClient") &&
            !containsName(ports, "QMidi Output Port") && !containsName(ports, "QMidiInPort");
-}
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray result;
-    for (int v : values)
-        result.append(static_cast<char>(v));
-    return result;
 }
 
 } // namespace

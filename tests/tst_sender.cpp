@@ -5,6 +5,7 @@
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
+#include "support/midibytes.h"
 #include "support/tracerecorder.h"
 
 #include <QCheckBox>
@@ -14,13 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
 
 // True when the call processed pending events: a zero-time timer fires only
 // inside an event loop, so it shows whether the pause ran.
