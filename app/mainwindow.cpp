@@ -98,4 +98,6 @@ void MainWindow::paintEvent(QPaintEvent* event) {
         painter.drawRect(frameRect2);
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+}

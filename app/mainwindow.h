@@ -337,7 +337,6 @@ private slots:
     void on_actionChinese_Manual_triggered();
     void on_actionUser_Manual_triggered();
 
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

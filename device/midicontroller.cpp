@@ -13,20 +13,48 @@ namespace {
 
 // Channel 15: effect parameters, controllers 0 to 42 in this order.
 const char* const kEffectParameters[] = {
-    "LINEIN噪音门_Enable",      "LINEIN噪音门_threshold",  "LINEIN噪音门_ratio",
-    "LINEIN噪音门_attack",      "LINEIN噪音门_release",    "Line IN增益_Enable",
-    "Line IN增益_Mute",         "Line IN增益_Gain",        "LINE IN混响_Enable",
-    "LINE IN混响_Dry",          "LINE IN混响_Wet",         "LINE IN混响_Width",
-    "LINE IN混响_Room",         "LINE IN混响_Damping",     "LINE IN 3D_Enable",
-    "LINE IN 3D_Intensity",     "LINEIN后级增益_Enable",   "LINEIN后级增益_Mute",
-    "LINEIN后级增益_Gain",      "MIC噪音门_Enable",        "MIC噪音门_threshold",
-    "MIC噪音门_ratio",          "MIC噪音门_attack",        "MIC噪音门_release",
-    "麦克风增益_Enable",        "麦克风增益_Mute",         "麦克风增益_Gain",
-    "麦克风合唱_Enable",        "麦克风合唱_Delay length", "麦克风合唱_Modulation depth",
-    "麦克风合唱_Modulation rate", "麦克风合唱_Feedback",   "麦克风合唱_Dry",
-    "麦克风合唱_Wet",           "麦克风混响_Enable",       "麦克风混响_Dry",
-    "麦克风混响_Wet",           "麦克风混响_Width",        "麦克风混响_Room",
-    "麦克风混响_Damping",       "MIC后级增益_Enable",      "MIC后级增益_Mute",
+    "LINEIN噪音门_Enable",
+    "LINEIN噪音门_threshold",
+    "LINEIN噪音门_ratio",
+    "LINEIN噪音门_attack",
+    "LINEIN噪音门_release",
+    "Line IN增益_Enable",
+    "Line IN增益_Mute",
+    "Line IN增益_Gain",
+    "LINE IN混响_Enable",
+    "LINE IN混响_Dry",
+    "LINE IN混响_Wet",
+    "LINE IN混响_Width",
+    "LINE IN混响_Room",
+    "LINE IN混响_Damping",
+    "LINE IN 3D_Enable",
+    "LINE IN 3D_Intensity",
+    "LINEIN后级增益_Enable",
+    "LINEIN后级增益_Mute",
+    "LINEIN后级增益_Gain",
+    "MIC噪音门_Enable",
+    "MIC噪音门_threshold",
+    "MIC噪音门_ratio",
+    "MIC噪音门_attack",
+    "MIC噪音门_release",
+    "麦克风增益_Enable",
+    "麦克风增益_Mute",
+    "麦克风增益_Gain",
+    "麦克风合唱_Enable",
+    "麦克风合唱_Delay length",
+    "麦克风合唱_Modulation depth",
+    "麦克风合唱_Modulation rate",
+    "麦克风合唱_Feedback",
+    "麦克风合唱_Dry",
+    "麦克风合唱_Wet",
+    "麦克风混响_Enable",
+    "麦克风混响_Dry",
+    "麦克风混响_Wet",
+    "麦克风混响_Width",
+    "麦克风混响_Room",
+    "麦克风混响_Damping",
+    "MIC后级增益_Enable",
+    "MIC后级增益_Mute",
     "MIC后级增益_Gain",
 };
 
@@ -87,8 +115,7 @@ bool MidiController::buildMessage(int enabled, const QString& name, int channel,
     return true;
 }
 
-bool MidiController::sendControlChange(int enabled, const QString& name, int channel,
-                                       int value) {
+bool MidiController::sendControlChange(int enabled, const QString& name, int channel, int value) {
     QByteArray bytes;
     if (!buildMessage(enabled, name, channel, value, &bytes))
         return false;
@@ -104,8 +131,8 @@ bool MidiController::sendControlChange(int enabled, const QString& name, int cha
     return true;
 }
 
-bool MidiController::sendControlChange_ab(int enabled, const QString& name, int channel,
-                                          int value, QCheckBox* box) {
+bool MidiController::sendControlChange_ab(int enabled, const QString& name, int channel, int value,
+                                          QCheckBox* box) {
     if (box && !box->isChecked())
         box->setChecked(true);
     QByteArray bytes;
