@@ -118,8 +118,10 @@ public:
 
 // Reads the events of one track chunk, whose bytes the cursor's limit bounds.
 // False when an event is incomplete, makes no progress or lies past the
-// largest tick; what was read before it is kept.
-bool readTrack(QMidiFile& file, ByteCursor& cursor, int track) {
+// largest tick; what was read before it is kept. endOfTrack tells whether
+// the track ended with its End of Track event.
+bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack) {
+    endOfTrack = false;
     qint64 tick = 0;
     quint8 runningStatus = 0;
     qint64 lastPosition = -1;
@@ -211,8 +213,10 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track) {
                 qDebug() << "QMidiFile::load: track" << track << "ends inside an event";
                 return false;
             }
-            if (type == 0x2F)
-                return true; // End of Track
+            if (type == 0x2F) {
+                endOfTrack = true;
+                return true;
+            }
             quint32 length = 0;
             QByteArray payload;
             if (!cursor.readVariableLengthQuantity(length) || !cursor.readBytes(length, payload)) {
@@ -283,12 +287,14 @@ bool readStandardMidiFile(QMidiFile& file, const QByteArray& input) {
         }
         const int track = file.createTrack();
         const qint64 declaredEnd = cursor.position + qint64(length);
-        if (declaredEnd > cursor.size) {
+        const bool pastEnd = declaredEnd > cursor.size;
+        if (pastEnd)
             qDebug() << "QMidiFile::load: track" << track << "claims more bytes than the file has";
-            complete = false;
-        }
         cursor.limit = std::min(declaredEnd, cursor.size);
-        if (!readTrack(file, cursor, track))
+        bool endOfTrack = false;
+        // A track that claims more than the file holds is still whole when
+        // its End of Track lies within the file; without it, its end is lost.
+        if (!readTrack(file, cursor, track, endOfTrack) || (pastEnd && !endOfTrack))
             complete = false;
         chunkStart = declaredEnd;
     }

@@ -565,6 +565,16 @@ void TestMidiFile::load_data() {
     QTest::newRow("chunk claims more than the file")
         << chunkPastEnd() << false << 0 << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"})
         << QString("QMidiFile::load: track 0 claims more bytes than the file has");
+    // The last track's chunk claims more bytes than the file has: with its
+    // End of Track inside the file the track is whole; without it, not.
+    QTest::newRow("chunk claims more, End of Track read")
+        << header("0000 0001 01E0") + chunkClaiming("MTrk", 0x100, hex("00 90 3C 40 00 FF2F00"))
+        << true << 0 << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"})
+        << QString("QMidiFile::load: track 0 claims more bytes than the file has");
+    QTest::newRow("chunk claims more, no End of Track")
+        << header("0000 0001 01E0") + chunkClaiming("MTrk", 0x100, hex("00 90 3C 40")) << false << 0
+        << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"})
+        << QString("QMidiFile::load: track 0 claims more bytes than the file has");
     QTest::newRow("file cut inside an event")
         << writerForm().chopped(7) << false << 0 << ppq << 480 << 1 << writerFormEvents.mid(0, 11)
         << QString("QMidiFile::load: track 0 ends inside an event");
