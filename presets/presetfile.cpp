@@ -168,6 +168,11 @@ PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
             return;
         }
         bytes = file.readAll();
+        // Writing back what a failed read gave would lose the other presets.
+        if (file.error() != QFileDevice::NoError) {
+            qDebug() << "Error: cannot read the preset file" << path;
+            return;
+        }
     }
     QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/orv-preset-XXXXXX.ini"));
     copy.setAutoRemove(false);

@@ -332,6 +332,9 @@ bool copyPresetFileTo(const QString& source, const QString& target) {
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = in.readAll();
+    // A read that fails part way must not pass for a short file.
+    if (in.error() != QFileDevice::NoError)
+        return false;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return false;
@@ -523,6 +526,13 @@ void MainWindow::on_actionOpen_triggered() {
     // Opening the preset file itself copies nothing.
     if (!samePath(chosen, presetPath)) {
         const QByteArray bytes = source.readAll();
+        // A read that fails part way would replace every preset with what
+        // little was read.
+        if (source.error() != QFileDevice::NoError) {
+            QMessageBox::warning(this, tr("Error"), tr("Failed to read the source file."),
+                                 QMessageBox::Ok);
+            return;
+        }
         // The old preset file is replaced only once the whole copy is written.
         QSaveFile target(presetPath);
         if (!target.open(QIODevice::WriteOnly)) {

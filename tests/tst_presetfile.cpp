@@ -268,14 +268,28 @@ private slots:
                  QString("Preset1"));
     }
 
-    void writeFailureIsSeen() {
+    void writeFailureIsSeen_data() {
+        QTest::addColumn<bool>("unreadable");
         // Root ignores permissions: a directory in the file's place makes
         // every write fail.
-        QVERIFY(QDir().mkpath(presetPath()));
+        QTest::newRow("a directory in the file's place") << false;
+        // A file whose every read fails (with an I/O error, for root too):
+        // writing back what the read gave would drop every other preset.
+        QTest::newRow("a file that cannot be read") << true;
+    }
+    void writeFailureIsSeen() {
+        QFETCH(bool, unreadable);
+        if (unreadable) {
+            QVERIFY(QDir().mkpath(QFileInfo(presetPath()).absolutePath()));
+            QVERIFY(QFile::link("/proc/self/mem", presetPath()));
+        } else {
+            QVERIFY(QDir().mkpath(presetPath()));
+        }
         PresetFileWriter writer(presetPath());
         QVERIFY(!writer.isOpen());
         QVERIFY(!writer.commit());
-        QVERIFY(QFileInfo(presetPath()).isDir());
+        QCOMPARE(QFileInfo(presetPath()).isDir(), !unreadable);
+        QCOMPARE(QFileInfo(presetPath()).isSymLink(), unreadable);
     }
 
     void failedWriteLeavesNoTrace() {

@@ -14,12 +14,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -686,6 +689,123 @@ private slots:
         QVERIFY(save.failures().isEmpty());
         QCOMPARE(save.records().value(0).text, QString("Save file success."));
         QCOMPARE(readFile(path()), presets);
+    }
+
+    void failedOpenKeepsPresetFile_data() {
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("warning");
+        // The process may not write files that large (root is bound by it too).
+        QTest::newRow("the copy cannot be written")
+            << false << "Failed to write to the destination file.";
+        // Every read of the source fails with an I/O error, for root too.
+        QTest::newRow("the source cannot be read") << true << "Failed to read the source file.";
+    }
+    void failedOpenKeepsPresetFile() {
+        QFETCH(bool, unreadable);
+        QFETCH(QString, warning);
+        usePresetFile("[Preset1]\nName=Old\n");
+        const QByteArray before = readFile(path());
+        window->currentSettingsFile = "/previous.ini";
+        const QString other = dir->path() + "/other.ini";
+        if (unreadable)
+            QVERIFY(QFile::link("/proc/self/mem", other));
+        else
+            QVERIFY(writeFile(other,
+                              "[Preset1]\nName=Imported\nPad=" + QByteArray(256 * 1024, 'x') + "\n")
+                        .isEmpty());
+        ModalAnswerer answers;
+        answerFileDialog(answers, other);
+        answers.answer(QMessageBox::Ok);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (!unreadable)
+                limit.emplace(64 * 1024);
+            action("actionOpen")->trigger();
+        }
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+        const auto warned = answers.records().value(1);
+        QCOMPARE(warned.icon, QMessageBox::Warning);
+        QCOMPARE(warned.title, QString("Error"));
+        QCOMPARE(warned.text, warning);
+        QCOMPARE(warned.parent.data(), static_cast<QWidget*>(window));
+        // The old presets are all there, and nothing half-written beside them.
+        QCOMPARE(readFile(path()), before);
+        QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Preset.ini"});
+        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
+    }
+
+    void saveFileOfAnUnreadablePresetFileKeepsTarget() {
+        const QByteArray kept = "[Preset1]\nName=Kept\n";
+        const QString target = dir->path() + "/kept.ini";
+        QVERIFY(writeFile(target, kept).isEmpty());
+        // Every read of the preset file fails with an I/O error, for root too.
+        QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+        QVERIFY(QFile::link("/proc/self/mem", path()));
+        window->currentSettingsFile = target;
+        ModalAnswerer answers;
+        answers.answer(QMessageBox::Ok);
+        action("actionSave_File")->trigger();
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.records().size(), 1);
+        QCOMPARE(answers.records().value(0).title, QString("Error"));
+        QCOMPARE(answers.records().value(0).text,
+                 QString("Failed to save settings. Could not copy file."));
+        QCOMPARE(readFile(target), kept);
+        QCOMPARE(window->currentSettingsFile, target);
+    }
+
+    void dialogFontsAndFilters() {
+        usePresetFile("[Preset1]\nName=A\n[Preset2_1]\nName=M\n");
+        box(true)->setCurrentText("A");
+        box(false)->setCurrentText("M");
+        QStringList seen;
+        const auto inputDialog = [&seen](QWidget* w) {
+            auto* dialog = qobject_cast<QInputDialog*>(w);
+            if (!dialog) {
+                w->close();
+                return;
+            }
+            seen << dialog->windowTitle() + ": " + dialog->font().family() +
+                        ((dialog->windowFlags() & Qt::WindowContextHelpButtonHint) ? " help" : "");
+            dialog->reject();
+        };
+        const auto fileDialog = [&seen](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog) {
+                w->close();
+                return;
+            }
+            seen << dialog->windowTitle() + ": " + dialog->nameFilters().join(" | ") +
+                        (dialog->testOption(QFileDialog::DontUseNativeDialog) ? " non-native" : "");
+            dialog->reject();
+        };
+        const auto run = [&](const std::function<void()>& start, bool file) {
+            ModalAnswerer answers;
+            if (file)
+                answers.answerWith(fileDialog);
+            else
+                answers.answerWith(inputDialog);
+            start();
+            QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+            QCOMPARE(answers.pending(), 0);
+            QCOMPARE(answers.records().value(0).parent.data(), static_cast<QWidget*>(window));
+        };
+        run([&] { button("ad_preset_2")->click(); }, false);
+        run([&] { button("ad_preset")->click(); }, false);
+        run([&] { button("save_pushButton")->click(); }, false);
+        run([&] { button("save_pushButton2")->click(); }, false);
+        run([&] { action("actionOpen")->trigger(); }, true);
+        run([&] { action("actionSave_File_AS")->trigger(); }, true);
+        run([&] { QMetaObject::invokeMethod(window, "loadSettings"); }, true);
+        const QString filters = "Config Files (*.ini) | All Files (*)";
+        QCOMPARE(seen, (QStringList{"Add Line Preset: Calibri", "Add Mic Preset: Calibri",
+                                    "Save Preset: Calibri", "Save Preset: Calibri",
+                                    "Load Settings: " + filters + " non-native",
+                                    "Save Settings As: " + filters + " non-native",
+                                    "Load Settings: " + filters}));
     }
 
     void saveFileAs_data() {
