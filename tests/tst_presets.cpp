@@ -545,6 +545,51 @@ private slots:
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
     }
 
+    void loadAndSaveTraceLines() {
+        usePresetFile(presetGroupText("Preset1", "A", true, distinctValues(true, 1)) +
+                      "[Preset2_1]\nName=M\n");
+        trace->clear();
+        box(true)->setCurrentText("A");
+        QStringList lines = trace->lines();
+        QCOMPARE(lines.value(0), QString("\"A\""));
+        QCOMPARE(lines.count("findGroupNameForPresetName(settings,PresetName) \"Preset1\""), 1);
+        {
+            ModalAnswerer answers;
+            answers.answerInput("Z");
+            trace->clear();
+            clickAndAnswer(button("save_pushButton"), answers);
+        }
+        lines = trace->lines();
+        const int saving = lines.indexOf("Saving to Preset group.");
+        const int renamed = lines.indexOf("newPresetName: \"Z\" \"A\"");
+        QVERIFY2(saving >= 0 && renamed > saving, qPrintable(lines.join(" | ")));
+        QCOMPARE(lines.lastIndexOf("end"), lines.size() - 1);
+        // The rename's load: the entry's text changed to the new name.
+        QVERIFY(lines.contains("\"Z\""));
+        {
+            ModalAnswerer answers;
+            answers.answerInput("M2");
+            box(false)->setCurrentText("M");
+            trace->clear();
+            clickAndAnswer(button("save_pushButton2"), answers);
+        }
+        lines = trace->lines();
+        QVERIFY2(lines.contains("Saving to Preset2 group."), qPrintable(lines.join(" | ")));
+        QVERIFY(lines.filter("newPresetName:").isEmpty());
+        QCOMPARE(lines.count("end"), 1);
+        {
+            ModalAnswerer answers;
+            answers.answerInput("X", false);
+            trace->clear();
+            clickAndAnswer(button("save_pushButton"), answers);
+        }
+        QCOMPARE(trace->lines().filter("Saving to").size(), 0);
+        QCOMPARE(trace->count("end"), 1);
+        trace->clear();
+        window->savePresetWithName("Preset", nullptr);
+        QCOMPARE(trace->lines(), QStringList{"Error: ComboBox pointer is null!"});
+    }
+
     void unwritablePresetFile_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("warningTitle");
