@@ -8,6 +8,7 @@
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
+#include "support/midibytes.h"
 #include "support/modalanswerer.h"
 #include "support/tracerecorder.h"
 
@@ -27,13 +28,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray result;
-    for (int v : values)
-        result.append(static_cast<char>(v));
-    return result;
-}
 
 QString quoted(const QString& text) {
     return '"' + text + '"';

@@ -8,6 +8,7 @@
 #include "presets/presetfile.h"
 #include "presets/shippedpresets.h"
 #include "support/fakedevice.h"
+#include "support/midibytes.h"
 #include "support/modalanswerer.h"
 #include "support/tracerecorder.h"
 
@@ -24,14 +25,6 @@
 using Values = QHash<QString, QString>;
 
 namespace {
-
-QByteArray cc(int status, int controller, int value) {
-    QByteArray bytes;
-    bytes.append(char(status));
-    bytes.append(char(controller));
-    bytes.append(char(value));
-    return bytes;
-}
 
 // Controllers of the LINE IN block sliders on channel 15 (status 0xBF), from
 // the device protocol.
