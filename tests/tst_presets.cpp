@@ -755,8 +755,8 @@ private slots:
         if (unreadable)
             QVERIFY(QFile::link("/proc/self/mem", other));
         else
-            QVERIFY(writeFile(other,
-                              "[Preset1]\nName=Imported\nPad=" + QByteArray(256 * 1024, 'x') + "\n")
+            QVERIFY(writeFile(other, "[Preset1]\nName=Imported\nPad=" +
+                                         QByteArray(qsizetype(256) * 1024, 'x') + "\n")
                         .isEmpty());
         ModalAnswerer answers;
         answerFileDialog(answers, other);
