@@ -36,10 +36,16 @@ orv_install_packages() {
 
 orv_jobs() { nproc 2>/dev/null || echo 4; }
 
-# orv_build <build dir> [cmake options...]: configures (once) and builds.
+# orv_build <build dir> [cmake options...]: configures and builds. A new folder
+# gets Ninja and RelWithDebInfo; a folder configured before (by hand, perhaps
+# with another generator or build type) keeps what it has.
 orv_build() {
     local dir=$1
     shift
-    cmake -S "$ORV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    local first=()
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        first=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    fi
+    cmake -S "$ORV_ROOT" -B "$dir" "${first[@]}" "$@"
     cmake --build "$dir" -j "$(orv_jobs)"
 }
