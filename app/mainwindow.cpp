@@ -1,9 +1,9 @@
 #include "app/mainwindow.h"
 
-#include "app/lifetime.h"
 #include "device/midicontroller.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
+#include "ui/lifetime.h"
 #include "ui_mainwindow.h"
 
 #include <QEvent>

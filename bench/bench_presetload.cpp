@@ -8,8 +8,8 @@
 #include "app/mainwindow.h"
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
-#include "presets/presetfile.h"
-#include "presets/presetkeys.h"
+#include "presetmodel/presetfile.h"
+#include "presetmodel/presetkeys.h"
 #include "support/fakedevice.h"
 
 #include <QApplication>

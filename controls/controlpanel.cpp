@@ -1,7 +1,7 @@
 #include "controls/controlpanel.h"
 
 #include "app/mainwindow.h"
-#include "controls/valuemaps.h"
+#include "controlmodel/valuemaps.h"
 #include "device/midicontroller.h"
 
 #include <QCheckBox>

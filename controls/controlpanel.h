@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/controltable.h"
+#include "controlmodel/controltable.h"
 
 #include <QHash>
 #include <QList>

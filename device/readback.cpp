@@ -6,6 +6,7 @@
 #include "device/readbacktable.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
+#include "protocol/deviceprotocol.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractSlider>
@@ -17,11 +18,11 @@
 
 namespace {
 
-constexpr int kEffectStatus = 0xBF;    // channel 15: effect parameters and commands
-constexpr int kEqualiserStatus = 0xBE; // channel 14: equaliser parameters
-constexpr int kReadController = 126;   // begin (value 0) and end markers of a dump
-constexpr int kSaveController = 125;
-constexpr int kFactoryController = 127;
+using DeviceProtocol::kEffectStatus;
+using DeviceProtocol::kEqualiserStatus;
+using DeviceProtocol::kFactoryController;
+using DeviceProtocol::kReadController;
+using DeviceProtocol::kSaveController;
 constexpr int kHighestFilterType = 8;
 
 QString hex(int byte) {

@@ -1,7 +1,8 @@
 #include "device/readbacktable.h"
 
-#include "controls/controltable.h"
+#include "controlmodel/controltable.h"
 #include "device/midicontroller.h"
+#include "protocol/deviceprotocol.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -12,7 +13,7 @@ QMap<int, QWidget*> buildReadBackTable(const QObject* root, const MidiController
     QMap<int, QWidget*> table;
     const QList<ControlRow>& rows = controlTable();
     for (const ControlRow& row : rows) {
-        const bool equaliser = row.channel == 14;
+        const bool equaliser = row.channel == DeviceProtocol::kEqualiserChannel;
         const int controller =
             (equaliser ? sender.eqControlMap : sender.controlMap).value(row.parameter, -1);
         auto* control = root->findChild<QWidget*>(row.objectName);
@@ -21,7 +22,7 @@ QMap<int, QWidget*> buildReadBackTable(const QObject* root, const MidiController
                        << row.parameter;
             continue;
         }
-        table.insert(readBackKey(equaliser ? 0xBE : 0xBF, controller), control);
+        table.insert(readBackKey(DeviceProtocol::statusOf(row.channel), controller), control);
     }
     return table;
 }

@@ -2,8 +2,8 @@
 // the settings-file commands of the File menu.
 
 #include "app/mainwindow.h"
-#include "presets/presetfile.h"
-#include "presets/presetkeys.h"
+#include "presetmodel/presetfile.h"
+#include "presetmodel/presetkeys.h"
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>

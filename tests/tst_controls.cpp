@@ -6,8 +6,8 @@
 // never taken from the program's own parameter tables.
 
 #include "app/mainwindow.h"
-#include "controls/controltable.h"
-#include "controls/valuemaps.h"
+#include "controlmodel/controltable.h"
+#include "controlmodel/valuemaps.h"
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"

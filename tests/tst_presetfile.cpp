@@ -2,9 +2,9 @@
 // writes and the shipped presets.
 
 #include "presetexpectations.h"
-#include "presets/presetfile.h"
-#include "presets/presetkeys.h"
-#include "presets/shippedpresets.h"
+#include "presetmodel/presetfile.h"
+#include "presetmodel/presetkeys.h"
+#include "presetmodel/shippedpresets.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

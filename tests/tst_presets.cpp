@@ -3,9 +3,9 @@
 
 #include "app/mainwindow.h"
 #include "presetexpectations.h"
-#include "presets/presetfile.h"
-#include "presets/presetkeys.h"
-#include "presets/shippedpresets.h"
+#include "presetmodel/presetfile.h"
+#include "presetmodel/presetkeys.h"
+#include "presetmodel/shippedpresets.h"
 #include "support/modalanswerer.h"
 #include "support/tracerecorder.h"
 

@@ -1,5 +1,5 @@
-#include "app/lifetime.h"
 #include "app/mainwindow.h"
+#include "ui/lifetime.h"
 #include "ui/nonpopupcomboboxstyle.h"
 #include "ui_mainwindow.h"
 

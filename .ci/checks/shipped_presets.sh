@@ -26,8 +26,8 @@ mine="$copy/Preset_config/Preset.ini"
 [ -f "$mine" ] || { echo "a first build put no preset file beside the executable"; exit 1; }
 
 printf '[Preset1]\nName=Mine\n' > "$mine"
-touch "$work/src/presets/shippedpresets.cpp"
+touch "$work/src/panelmodel/presetmodel/shippedpresets.cpp"
 cmake --build "$copy" --target shipped_presets > /dev/null
 grep -qx "Name=Mine" "$mine" || { echo "a build overwrote the user's preset file"; exit 1; }
-grep -qx "Name=Reverb1" "$copy/presets/Preset.ini" || { echo "shipped presets not regenerated"; exit 1; }
+grep -qx "Name=Reverb1" "$copy/panelmodel/Preset.ini" || { echo "shipped presets not regenerated"; exit 1; }
 echo "shipped presets: in place, and a build keeps the user's file"

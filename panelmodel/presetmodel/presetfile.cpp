@@ -1,4 +1,4 @@
-#include "presets/presetfile.h"
+#include "presetmodel/presetfile.h"
 
 #include <QCoreApplication>
 #include <QDebug>

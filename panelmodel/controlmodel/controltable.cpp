@@ -1,6 +1,6 @@
-#include "controls/controltable.h"
+#include "controlmodel/controltable.h"
 
-#include "controls/valuemaps.h"
+#include "controlmodel/valuemaps.h"
 
 #include <QHash>
 

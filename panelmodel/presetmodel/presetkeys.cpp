@@ -1,4 +1,4 @@
-#include "presets/presetkeys.h"
+#include "presetmodel/presetkeys.h"
 
 namespace {
 

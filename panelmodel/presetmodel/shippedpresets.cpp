@@ -1,4 +1,4 @@
-#include "presets/shippedpresets.h"
+#include "presetmodel/shippedpresets.h"
 
 #include <QDir>
 #include <QFile>

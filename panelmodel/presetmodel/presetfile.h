@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/presetkeys.h"
+#include "presetmodel/presetkeys.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "controls/valuemaps.h"
+#include "controlmodel/valuemaps.h"
 
 #include <QDebug>
 #include <QMap>

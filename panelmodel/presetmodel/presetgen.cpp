@@ -2,7 +2,7 @@
 // from the preset key tables so that no preset can miss a key.
 //   presetgen <output file>
 
-#include "presets/shippedpresets.h"
+#include "presetmodel/shippedpresets.h"
 
 #include <QCoreApplication>
 #include <QStringList>

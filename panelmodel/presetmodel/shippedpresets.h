@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/presetfile.h"
+#include "presetmodel/presetfile.h"
 
 #include <QList>
 #include <QString>
