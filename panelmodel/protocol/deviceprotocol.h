@@ -9,8 +9,8 @@
 
 namespace DeviceProtocol {
 
-constexpr int kEffectChannel = 15;    // effect parameters and commands
-constexpr int kEqualiserChannel = 14; // equaliser parameters
+constexpr int kEffectChannel = 15;                         // effect parameters and commands
+constexpr int kEqualiserChannel = 14;                      // equaliser parameters
 constexpr int kEffectStatus = 0xB0 | kEffectChannel;       // 0xBF
 constexpr int kEqualiserStatus = 0xB0 | kEqualiserChannel; // 0xBE
 
