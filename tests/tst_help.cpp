@@ -29,6 +29,11 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace {
 
 const char* const englishResource = ":/image/Velqor(ORV-4)+Instruction.pdf";
@@ -73,6 +78,19 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint local, QPoint global,
     QMouseEvent event(type, QPointF(local), QPointF(global), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
+
+// Where the manual copies are kept: the user's cache.
+QString manualFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/manuals";
+}
+
+const QFile::Permissions allPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+// Run as a child process of the test: builds a window, opens the English
+// manual, prints the path the viewer was given and quits.
+const char* const openManualAndQuit = "--open-manual-and-quit";
 
 QLabel* linkLabel(QWidget* dialog) {
     const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
@@ -291,6 +309,12 @@ private slots:
     void manualOpensAFreshPrivateCopy_data();
     void manualOpensAFreshPrivateCopy();
     void manualCopyFailureIsShown();
+    void plantedLinkIsReplaced_data();
+    void plantedLinkIsReplaced();
+    void foreignFolderIsRefused_data();
+    void foreignFolderIsRefused();
+    void folderIsMadePrivate();
+    void copyOutlivesTheProcess();
     void manualOpenFailureIsShown();
     void exitNoKeepsTheWindow();
     void exitYesEndsTheEventLoop();
@@ -396,14 +420,16 @@ void TestHelpActions::manualOpensAFreshPrivateCopy() {
     QCOMPARE(readBytes(opened), expected);
     QCOMPARE(readBytes(plantedPath), plantedBytes);
 
-    // The copy lies in a folder of its own inside the temporary folder, which
-    // only this user can enter.
+    // The copy lies in the user's cache, in a folder only this user can
+    // enter.
     const QFileInfo folder(QFileInfo(opened).absolutePath());
-    QCOMPARE(QFileInfo(folder.absolutePath()).canonicalFilePath(),
-             QFileInfo(shared).canonicalFilePath());
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    QCOMPARE(folder.permissions() & others, QFile::Permissions());
+    QCOMPARE(folder.canonicalFilePath(), QFileInfo(manualFolder()).canonicalFilePath());
+    QVERIFY(!folder.isSymLink());
+    QCOMPARE(folder.permissions() & allPermissions,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // No part written under a temporary name is left behind.
+    QCOMPARE(QDir(folder.absoluteFilePath()).entryList({".*"}, QDir::Files | QDir::Hidden),
+             QStringList());
 
     // A copy altered since is written afresh the second time.
     QVERIFY(writeFile(opened, "altered"));
@@ -439,6 +465,121 @@ void TestHelpActions::manualCopyFailureIsShown() {
     // With the way clear again the manual opens as before.
     triggerManual("actionEnglish_Manual");
     QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(readBytes(copy), readBytes(englishResource));
+}
+
+void TestHelpActions::plantedLinkIsReplaced_data() {
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("link to a missing file") << false;
+}
+
+// A link planted under the copy's name is replaced by the copy; the file it
+// points to is neither written nor created.
+void TestHelpActions::plantedLinkIsReplaced() {
+    QFETCH(bool, targetExists);
+    QVERIFY(QDir().mkpath(manualFolder()));
+    const QString copy = manualFolder() + "/Velqor(ORV-4) Instruction.pdf";
+    QFile::remove(copy);
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim");
+    if (targetExists)
+        QVERIFY(writeFile(victim, "victim"));
+    QVERIFY(QFile::link(victim, copy));
+
+    ModalAnswerer answerer; // no box is expected
+    viewer.urls.clear();
+    triggerManual("actionEnglish_Manual");
+    QVERIFY(answerer.records().isEmpty());
+    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(viewer.urls.first().toLocalFile(), copy);
+    QVERIFY(!QFileInfo(copy).isSymLink());
+    QCOMPARE(readBytes(copy), readBytes(englishResource));
+    if (targetExists)
+        QCOMPARE(readBytes(victim), QByteArray("victim"));
+    else
+        QVERIFY(!QFileInfo::exists(victim));
+}
+
+void TestHelpActions::foreignFolderIsRefused_data() {
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a link to another folder") << true;
+    // Only root can give a folder to another user.
+    if (::geteuid() == 0)
+        QTest::newRow("another user's folder") << false;
+}
+
+// A manual folder that is a link or belongs to someone else is not used: the
+// user is told, nothing is written into it and nothing is opened.
+void TestHelpActions::foreignFolderIsRefused() {
+    QFETCH(bool, link);
+    const QString folder = manualFolder();
+    QVERIFY(QDir(folder).removeRecursively());
+    QTemporaryDir elsewhere;
+    if (link) {
+        QVERIFY(QFile::link(elsewhere.path(), folder));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+    }
+    const QString inside = link ? elsewhere.path() : folder;
+    const QFile::Permissions before = QFileInfo(inside).permissions();
+
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Ok);
+    viewer.urls.clear();
+    trace->clear();
+    triggerManual("actionEnglish_Manual");
+    const QStringList entries =
+        QDir(inside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFile::Permissions after = QFileInfo(inside).permissions();
+    if (link)
+        QVERIFY(QFile::remove(folder));
+    else
+        QVERIFY(QDir(folder).removeRecursively());
+
+    QVERIFY(answerer.failures().isEmpty());
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().first().icon, QMessageBox::Warning);
+    QVERIFY(viewer.urls.isEmpty());
+    QCOMPARE(entries, QStringList());
+    QCOMPARE(after, before);
+    QCOMPARE(trace->lines().filter("Cannot create a folder for the manual").size(), 1);
+}
+
+// A manual folder that others can read is closed to them before use.
+void TestHelpActions::folderIsMadePrivate() {
+    QVERIFY(QDir().mkpath(manualFolder()));
+    QVERIFY(QFile::setPermissions(manualFolder(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther |
+                                                      QFile::ExeOther | QFile::WriteOther));
+    viewer.urls.clear();
+    triggerManual("actionChinese_Manual");
+    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(QFileInfo(manualFolder()).permissions() & allPermissions,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A viewer still showing a manual keeps its file when the panel quits: the
+// copy that a run of its own left behind is still there, whole, and opening
+// the manual again opens the copy at the same place.
+void TestHelpActions::copyOutlivesTheProcess() {
+    const QString copy = manualFolder() + "/Velqor(ORV-4) Instruction.pdf";
+    QFile::remove(copy);
+    QProcess run;
+    run.start(QCoreApplication::applicationFilePath(), {openManualAndQuit});
+    QVERIFY(run.waitForFinished(120000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    const QString opened = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    QCOMPARE(opened, copy);
+    QCOMPARE(readBytes(copy), readBytes(englishResource));
+
+    viewer.urls.clear();
+    triggerManual("actionEnglish_Manual");
+    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(viewer.urls.first().toLocalFile(), copy);
     QCOMPARE(readBytes(copy), readBytes(englishResource));
 }
 
@@ -515,8 +656,34 @@ void TestHelpActions::exitYesEndsTheEventLoop() {
     QCOMPARE(answerer.records().size(), 1);
 }
 
+// The child run of copyOutlivesTheProcess.
+int openTheManualAndQuit() {
+    UrlRecorder viewer;
+    QDesktopServices::setUrlHandler("file", &viewer, "open");
+    int code = 1;
+    {
+        TraceRecorder quiet;
+        ModalAnswerer answerer;
+        answerer.answer(QMessageBox::Ok); // a box would mean a failure
+        MainWindow window;
+        window.findChild<QAction*>("actionEnglish_Manual")->trigger();
+        if (answerer.records().isEmpty() && viewer.urls.size() == 1) {
+            std::printf("%s\n", viewer.urls.first().toLocalFile().toUtf8().constData());
+            code = 0;
+        }
+    }
+    QDesktopServices::unsetUrlHandler("file");
+    return code;
+}
+
 int main(int argc, char** argv) {
+    // Keeps the manual copies out of the user's real cache.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], openManualAndQuit) == 0)
+        return openTheManualAndQuit();
+    // A clean test cache to start with.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
     int failures = 0;
     {
         TestAboutDialog about;
