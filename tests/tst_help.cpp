@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -131,6 +132,10 @@ private slots:
 
     void manualsArePdfFiles_data();
     void manualsArePdfFiles();
+    void manualPagesBreakWell_data();
+    void manualPagesBreakWell();
+    void manualToolBreaksPagesWell_data();
+    void manualToolBreaksPagesWell();
 
 private:
     UrlRecorder browser;
@@ -293,6 +298,170 @@ void TestAboutDialog::manualsArePdfFiles() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     for (const QString& phrase : phrases)
         QVERIFY2(text.contains(phrase), qPrintable(phrase));
+}
+
+namespace {
+
+// What a manual's Markdown source says about its layout: the headings, and
+// for each table its header cells and the first cell of each body row.
+// A line of text as it compares with what the PDF tools extract: the Latin
+// font's ligatures come out as their own letters or, for "ti", as a blank.
+QString comparable(QString text) {
+    text = text.normalized(QString::NormalizationForm_KC);
+    text.replace("ti", " ");
+    return text.simplified();
+}
+
+struct ManualOutline {
+    QStringList headings;
+    QList<QStringList> tableHeaders;
+    QStringList rowStarts;
+};
+
+QStringList tableCells(const QString& line) {
+    QStringList cells;
+    for (QString cell : line.split('|')) {
+        cell.remove('*').remove('`');
+        cell = comparable(cell);
+        if (!cell.isEmpty())
+            cells << cell;
+    }
+    return cells;
+}
+
+ManualOutline outlineOf(const QString& markdown) {
+    ManualOutline outline;
+    const QStringList lines = markdown.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith('#')) {
+            outline.headings << comparable(QString(line).remove(QRegularExpression("^#+")));
+        } else if (line.startsWith("|---") && i > 0) {
+            const QStringList header = tableCells(lines[i - 1]);
+            if (!outline.tableHeaders.contains(header))
+                outline.tableHeaders << header;
+            for (int row = i + 1; row < lines.size() && lines[row].startsWith('|'); ++row)
+                outline.rowStarts << tableCells(lines[row]).value(0);
+        }
+    }
+    return outline;
+}
+
+} // namespace
+
+void TestAboutDialog::manualPagesBreakWell_data() {
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("English") << QString(englishResource) << "user-guide.en.md";
+    QTest::newRow("Chinese") << QString(chineseResource) << "user-guide.zh.md";
+    QTest::newRow("user manual") << QString(userManualResource) << "quick-start.md";
+}
+
+namespace {
+
+// The places where the PDF's pages break badly: a page that ends with a
+// heading or with a table's header row alone, or that goes on with a table
+// without showing its header row again.
+QStringList pageFaults(const QByteArray& pdf, const ManualOutline& outline, QString* error) {
+    const QString text = pdfText(pdf, error);
+    QStringList pages = text.split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    QStringList faults;
+    for (int page = 0; page < pages.size(); ++page) {
+        QStringList lines;
+        for (const QString& line : pages[page].split('\n'))
+            if (!comparable(line).isEmpty())
+                lines << comparable(line);
+        if (!lines.isEmpty() && lines.last() == QString::number(page + 1))
+            lines.removeLast(); // the page number
+        if (lines.isEmpty())
+            continue;
+        const QString where = QString("page %1: ").arg(page + 1);
+        if (outline.headings.contains(lines.last()))
+            faults << where + "ends with the heading " + lines.last();
+        for (const QStringList& header : outline.tableHeaders)
+            if (lines.size() >= header.size() && lines.mid(lines.size() - header.size()) == header)
+                faults << where + "ends with the header row " + header.join(" | ");
+        if (page > 0 && outline.rowStarts.contains(lines.first()))
+            faults << where + "goes on with a table without its header row: " + lines.first();
+        // A heading and the line that introduces a table, left behind by it.
+        if (lines.size() >= 2 && outline.headings.contains(lines[lines.size() - 2]) &&
+            page + 1 < pages.size()) {
+            const QString next = comparable(pages[page + 1]);
+            for (const QStringList& header : outline.tableHeaders)
+                if (next.startsWith(header.join(' '))) {
+                    faults << where + "the heading " + lines[lines.size() - 2] +
+                                  " stays behind its table";
+                    break;
+                }
+        }
+    }
+    return faults;
+}
+
+} // namespace
+
+// The shipped manuals break their pages well.
+void TestAboutDialog::manualPagesBreakWell() {
+    QFETCH(QString, resource);
+    QFETCH(QString, source);
+    const QString sourcePath =
+        QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../resources/manuals/" + source;
+    const QByteArray markdown = readBytes(sourcePath);
+    QVERIFY2(!markdown.isEmpty(), qPrintable(sourcePath));
+    const ManualOutline outline = outlineOf(QString::fromUtf8(markdown));
+    QVERIFY(outline.headings.size() > 0);
+
+    QString error;
+    const QStringList faults = pageFaults(readBytes(resource), outline, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+void TestAboutDialog::manualToolBreaksPagesWell_data() {
+    QTest::addColumn<int>("tables"); // every how many sections one has a table
+    QTest::newRow("headings over text") << 0;
+    QTest::newRow("headings over tables") << 1;
+    QTest::newRow("both") << 3;
+}
+
+// The manual tool on sources whose sections fall on every place of a page:
+// headings stay with what they head, table header rows with their tables.
+void TestAboutDialog::manualToolBreaksPagesWell() {
+    QFETCH(int, tables);
+    const QString tool = QCoreApplication::applicationDirPath() + "/../resources/orv-manualtool";
+    QVERIFY2(QFileInfo(tool).isExecutable(), qPrintable(tool));
+
+    QString markdown = "# A generated guide\n\n";
+    for (int section = 1; section <= 60; ++section) {
+        markdown += QString("## Chapter %1\n\n").arg(section);
+        for (int paragraph = 0; paragraph < section % 5 + 1; ++paragraph)
+            markdown += QString("Paragraph %1 of section %2, long enough to fill a line or "
+                                "so of the page with words.\n\n")
+                            .arg(paragraph + 1)
+                            .arg(section);
+        if (tables > 0 && section % tables == 0) {
+            markdown +=
+                QString("Settings of section %1:\n\n| key %1 | value |\n|---|---|\n").arg(section);
+            for (int row = 0; row < section % 4 + 2; ++row)
+                markdown += QString("| row %1.%2 | some value |\n").arg(section).arg(row + 1);
+            markdown += "\n";
+        }
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath("guide.md");
+    const QString pdf = dir.filePath("guide.pdf");
+    QVERIFY(writeFile(source, markdown.toUtf8()));
+    QProcess run;
+    run.start(tool, {"--font", "Carlito", source, pdf});
+    QVERIFY(run.waitForFinished(120000));
+    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+
+    QString error;
+    const QStringList faults = pageFaults(readBytes(pdf), outlineOf(markdown), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 // ---------------------------------------------------------------------------
