@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -103,6 +105,66 @@ QLabel* linkLabel(QWidget* dialog) {
 
 } // namespace
 
+// A paint device that keeps the texts drawn on it, with the font and the pen
+// each was drawn with, and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QFont font;
+        QColor colour;
+        QPointF position;
+    };
+    explicit TextRecorder(QSize size) : size_(size), engine_(this) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    QList<Text> texts;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* device) : QPaintEngine(AllFeatures), device_(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& position, const QTextItem& item) override {
+            device_->texts.append({item.text(), item.font(), painter()->pen().color(),
+                                   painter()->transform().map(position)});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder* device_;
+    };
+
+    QSize size_;
+    mutable Engine engine_;
+};
+
 // Stands in for the desktop: records every URL that would go to the PDF viewer
 // or the web browser, so no real program ever starts.
 class UrlRecorder : public QObject {
@@ -127,6 +189,8 @@ private slots:
     void dragsOnlyByTheTitleBar();
     void paintsTheTitleBarAndCaption();
     void showsTheRowsInOrder();
+    void captionTextAndFont();
+    void stylesAndFlags();
     void okAccepts();
     void linkOpensInTheBrowser();
 
@@ -241,6 +305,52 @@ void TestAboutDialog::showsTheRowsInOrder() {
 
     QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Ok);
     QCOMPARE(buttons->button(QDialogButtonBox::Ok)->minimumSize(), QSize(40, 15));
+}
+
+// The caption is the dialog's own painting: black Calibri 12 points, at 5
+// pixels from the left and top edges, the one text it draws itself.
+void TestAboutDialog::captionTextAndFont() {
+    CustomDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    TextRecorder recorder(dialog.size());
+    dialog.render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    QCOMPARE(recorder.texts.size(), 1);
+    const TextRecorder::Text caption = recorder.texts.first();
+    QCOMPARE(caption.text, QString("About ORV Tool"));
+    QCOMPARE(caption.font.family(), QString("Calibri"));
+    QCOMPARE(caption.font.pointSize(), 12);
+    QVERIFY(!caption.font.bold() && !caption.font.italic());
+    QCOMPARE(caption.colour, QColor(Qt::black));
+    QCOMPARE(caption.position.x(), 5.0);
+    // The baseline lies one ascent below the top edge of the text's box.
+    QCOMPARE(qRound(caption.position.y()), 5 + QFontMetrics(caption.font, &recorder).ascent());
+}
+
+void TestAboutDialog::stylesAndFlags() {
+    CustomDialog dialog;
+    QCOMPARE(dialog.windowFlags(),
+             Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    QCOMPARE(dialog.styleSheet(),
+             QString("QDialog { background-color: white; border: 1px solid gray; }"
+                     "QLabel { color: black; font-size: 12px; }"
+                     "QPushButton { background-color: white; border: 1px solid gray; "
+                     "padding: 5px; }"));
+    auto* layout = qobject_cast<QVBoxLayout*>(dialog.layout());
+    QVERIFY(layout);
+    const QString labelSheet("QLabel { font-family: 'Calibri'; font-size: 12pt; }");
+    for (int row : {0, 2, 3}) {
+        auto* label = qobject_cast<QLabel*>(layout->itemAt(row)->widget());
+        QVERIFY(label);
+        QCOMPARE(label->styleSheet(), labelSheet);
+    }
+    QCOMPARE(qobject_cast<QLabel*>(layout->itemAt(1)->widget())->styleSheet(), QString());
+    auto* buttons = qobject_cast<QDialogButtonBox*>(layout->itemAt(4)->widget());
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Ok)->styleSheet(),
+             QString("QPushButton {background-color: white;border: 1px solid gray;"
+                     "border-radius: 5px;padding: 5px 20px;font-family: Calibri;"
+                     "font-size: 14px;}QPushButton:hover {background-color: lightgray;}"));
 }
 
 void TestAboutDialog::okAccepts() {
