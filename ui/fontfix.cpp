@@ -11,9 +11,9 @@ namespace {
 
 // The kind of face a family name stands for, from the words such names use.
 QFont::StyleHint kindOf(const QString& family) {
-    static const char* const serifWords[] = {"Myungjo", "Mincho", "Batang",  "Song",    "Ming",
-                                             "Times",   "Roman",  "Georgia", "Garamond"};
-    static const char* const monoWords[] = {"Mono", "Courier", "Console", "Code"};
+    // The names of the serif styles of East Asian type.
+    static const char* const serifWords[] = {"Myungjo", "Mincho", "Batang", "Song", "Ming"};
+    static const char* const monoWords[] = {"Mono"};
     for (const char* word : monoWords)
         if (family.contains(QLatin1String(word), Qt::CaseInsensitive))
             return QFont::Monospace;
@@ -57,8 +57,9 @@ private:
         return matchedFace(family) != lastResort;
     }
 
-    // The same family without its last words first ("Arial Hebrew" is Arial
-    // for another script), otherwise the system's face of the same kind.
+    // The same family without its last words first (a family named after a
+    // script or variant of another one), otherwise the system's face of the
+    // same kind.
     QString nearestTo(const QString& family) {
         QStringList words = family.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         while (words.size() > 1) {
