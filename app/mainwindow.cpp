@@ -3,6 +3,7 @@
 #include "device/midicontroller.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
+#include "ui/fontfix.h"
 #include "ui/lifetime.h"
 #include "ui_mainwindow.h"
 
@@ -18,6 +19,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The input port object is the window's first child and exists before the form.
     midiIn = new QMidiIn(this);
     ui->setupUi(this);
+    fitFormFonts(this);
 
     currentPage = 1;
     ui->scrollAreaWidgetContents->setcurrectpage(1);

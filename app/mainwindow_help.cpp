@@ -8,54 +8,83 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 
-#include <memory>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// The folder that receives the manual copies: made afresh with an
-// unpredictable name inside the system's temporary folder, readable by this
-// user only, kept for the life of the process and removed with it. Copies
-// never go straight into the shared temporary folder, where anyone could
-// plant a file under a manual's name first.
-QString manualFolder(QString* error) {
-    static std::unique_ptr<QTemporaryDir> folder;
-    if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir()) {
-        const QString shared = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-        folder = std::make_unique<QTemporaryDir>(shared + "/orv-tool-manuals-XXXXXX");
-        if (!folder->isValid()) {
-            *error = folder->errorString();
-            folder.reset();
-            return QString();
-        }
-    }
-    return folder->path();
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Writes the resource afresh to destination: into a new file under a
-// temporary name, renamed over the previous copy only once it is complete, so
-// a viewer still showing the previous copy keeps reading an intact file.
-bool copyResource(const QString& resource, const QString& destination, QString* error) {
+// The folder that receives the manual copies: a folder of the user's cache,
+// kept from one run to the next, so a viewer still showing a manual after the
+// panel has quit keeps its file. It must be a real folder (not a link) that
+// belongs to this user, and it is made readable by this user only, so nobody
+// else can put a file into it.
+QString manualFolder(QString* error) {
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/manuals";
+    if (!QDir().mkpath(path)) {
+        *error = MainWindow::tr("%1 cannot be created").arg(QDir::toNativeSeparators(path));
+        return QString();
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) {
+        *error = systemError();
+        return QString();
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        *error = MainWindow::tr("%1 is not a folder of this user's own")
+                     .arg(QDir::toNativeSeparators(path));
+        return QString();
+    }
+    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        *error = systemError();
+        return QString();
+    }
+    return path;
+}
+
+// Writes the resource afresh to folder/fileName: into a new file of its own
+// under a temporary name (created exclusively, so never a file or link that
+// was there before), renamed over the previous copy only once it is complete.
+// The rename replaces whatever entry had the name, a planted link included,
+// without following it, and a viewer still showing the previous copy keeps
+// reading an intact file.
+bool copyResource(const QString& resource, const QString& folder, const QString& fileName,
+                  QString* error) {
     QFile source(resource);
     if (!source.open(QIODevice::ReadOnly)) {
         *error = source.errorString();
         return false;
     }
     const QByteArray data = source.readAll();
-    QSaveFile target(destination);
-    if (!target.open(QIODevice::WriteOnly) || target.write(data) != data.size() ||
-        !target.commit()) {
-        *error = target.errorString();
+    QTemporaryFile part(folder + "/." + fileName + ".XXXXXX");
+    if (!part.open() || part.write(data) != data.size() || !part.flush()) {
+        *error = part.errorString();
         return false;
     }
+    const QString destination = folder + "/" + fileName;
+    if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                    QFile::encodeName(destination).constData()) != 0) {
+        *error = systemError();
+        return false; // the part is removed with its object
+    }
+    part.setAutoRemove(false);
     return true;
 }
 
-// Copies one manual into the private folder under its own file name and asks
+// Copies one manual into the user's manual folder under its own file name and asks
 // the desktop to open the copy; a failure of either step is shown to the user.
 void openManual(QWidget* parent, const QString& resource, const QString& fileName) {
     QString error;
@@ -68,7 +97,7 @@ void openManual(QWidget* parent, const QString& resource, const QString& fileNam
         return;
     }
     const QString destination = folder + "/" + fileName;
-    if (!copyResource(resource, destination, &error)) {
+    if (!copyResource(resource, folder, fileName, &error)) {
         qDebug() << "Cannot copy the manual to" << destination << error;
         QMessageBox::warning(parent, MainWindow::tr("User Manual"),
                              MainWindow::tr("The manual could not be copied to %1: %2")

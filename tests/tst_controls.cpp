@@ -156,17 +156,23 @@ private slots:
     void blockOffThenOn();
     void everyBlockOffThenOn_data();
     void everyBlockOffThenOn();
+    void everyBlockOnWhenDumpBegins_data();
+    void everyBlockOnWhenDumpBegins();
     void chorusOnSendsInSliderOrder();
     void micPregainOnStopsWhenDumpBegins();
     void micEqualiserOnWithTwoFiltersOff();
     void lineEqualiserOnSendsEnableFirst();
     void lineEqualiserOnStopsWhenDumpBegins_data();
     void lineEqualiserOnStopsWhenDumpBegins();
+    void micEqualiserOnGoesOnWhenDumpBegins();
     void equaliserOffDisablesEverything();
     void filterOnWhileEqualiserOff();
     void filterOnSendsSix();
+    void filterOnEnablesTypeAfterItsSends();
     void coarseToZeroLiftsFine();
     void coarseFromZeroLowersLimit();
+    void frequencyPairStopsWhenDumpBegins_data();
+    void frequencyPairStopsWhenDumpBegins();
 
     // Nested runs of the same box.
     void micEqualiserOffDuringItsOwnOn();
@@ -920,6 +926,34 @@ void TestControls::everyBlockOffThenOn() {
     QCOMPARE(titleLabel->styleSheet(), QString::fromUtf8(kGreenTitle));
 }
 
+void TestControls::everyBlockOnWhenDumpBegins_data() {
+    everyBlockOffThenOn_data();
+}
+
+// A dump that begins during the Enable send's pause: a block that has begun
+// its sends makes them all (the sender still takes them while sendEnabled is
+// set), except the MIC IN pregain, which tests the flag before each send.
+void TestControls::everyBlockOnWhenDumpBegins() {
+    QFETCH(QString, box);
+    QFETCH(int, enable);
+    QFETCH(QStringList, sliders);
+    QFETCH(QList<int>, controllers);
+    QCheckBox* enableBox = find<QCheckBox>(box);
+    QVERIFY(enableBox);
+    enableBox->setChecked(false);
+    takeSent();
+
+    Messages expected{fx(enable, 1)};
+    if (box != QLatin1String("checkBox_line_2"))
+        for (int i = 0; i < sliders.size(); ++i)
+            expected.append(fx(controllers[i], find<QSlider>(sliders[i])->value()));
+    QTimer::singleShot(0, window, [this] { window->start_read_flag = true; });
+    enableBox->setChecked(true);
+    QVERIFY(window->start_read_flag); // the dump began inside the handler
+    window->start_read_flag = false;
+    QCOMPARE(hex(takeSent()), hex(expected));
+}
+
 void TestControls::chorusOnSendsInSliderOrder() {
     QCheckBox* box = find<QCheckBox>("checkBox_line_3");
     QCheckBox* mute = find<QCheckBox>("mic_pregain_mute");
@@ -1051,6 +1085,22 @@ void TestControls::lineEqualiserOnStopsWhenDumpBegins() {
     }
 }
 
+// The MIC IN equaliser tests the flag once: a dump that begins during its
+// sends stops none of them, the pregain included.
+void TestControls::micEqualiserOnGoesOnWhenDumpBegins() {
+    QCheckBox* box = find<QCheckBox>("checkBox_line_6");
+    box->setChecked(false);
+    takeSent();
+    QTimer::singleShot(0, window, [this] { window->start_read_flag = true; });
+    box->setChecked(true);
+    QVERIFY(window->start_read_flag);
+    window->start_read_flag = false;
+    const Messages sent = takeSent();
+    QCOMPARE(sent.size(), 62);
+    QCOMPARE(hex({sent.first()}), hex({eq(filterController(true, 1, Enable), 1)}));
+    QCOMPARE(hex({sent.last()}), hex({eq(63, 89)}));
+}
+
 void TestControls::equaliserOffDisablesEverything() {
     QCheckBox* box = find<QCheckBox>("checkBox_line_6");
     find<QCheckBox>(filterBox(true, 4))->setChecked(false);
@@ -1118,6 +1168,34 @@ void TestControls::filterOnSendsSix() {
     takeSent();
 }
 
+// The type box of a filter switched on becomes usable only once all six sends
+// are done: it is looked at on every turn of the event loop during their
+// pauses.
+void TestControls::filterOnEnablesTypeAfterItsSends() {
+    QCheckBox* filter = find<QCheckBox>(filterBox(true, 9));
+    QComboBox* type = find<QComboBox>(typeBox(true, 9));
+    filter->setChecked(false);
+    takeSent();
+    QVERIFY(!type->isEnabled());
+
+    int looks = 0;
+    int enabledLooks = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, window, [&] {
+        ++looks;
+        if (type->isEnabled())
+            ++enabledLooks;
+    });
+    watch.start();
+    filter->setChecked(true);
+    watch.stop();
+    QCOMPARE(takeSent().size(), 6);
+    QVERIFY(looks >= 6);
+    QCOMPARE(enabledLooks, 0);
+    QVERIFY(type->isEnabled());
+}
+
 void TestControls::coarseToZeroLiftsFine() {
     QSlider* coarse = find<QSlider>(filterSlider(true, 6, 1));
     QSlider* fine = find<QSlider>(filterSlider(true, 6, 2));
@@ -1150,6 +1228,41 @@ void TestControls::coarseFromZeroLowersLimit() {
     QCOMPARE(fine->value(), 24);
     QCOMPARE(find<QLabel>(filterSlider(true, 6, 1) + "_label")->text(), QStringLiteral("152HZ"));
     fine->setValue(72);
+    takeSent();
+}
+
+void TestControls::frequencyPairStopsWhenDumpBegins_data() {
+    QTest::addColumn<bool>("coarse"); // which half moves
+    QTest::addColumn<bool>("mic");
+    QTest::newRow("LINE IN coarse") << true << false;
+    QTest::newRow("LINE IN fine") << false << false;
+    QTest::newRow("MIC IN coarse") << true << true;
+    QTest::newRow("MIC IN fine") << false << true;
+}
+
+// Both frequency slots read the flag again before the second half: a dump that
+// begins during the first half's pause leaves the second unsent.
+void TestControls::frequencyPairStopsWhenDumpBegins() {
+    QFETCH(bool, coarse);
+    QFETCH(bool, mic);
+    QSlider* high = find<QSlider>(filterSlider(mic, 4, 1));
+    QSlider* low = find<QSlider>(filterSlider(mic, 4, 2));
+    QVERIFY(high && low);
+    const int highBefore = high->value();
+    const int lowBefore = low->value();
+    QTimer::singleShot(0, window, [this] { window->start_read_flag = true; });
+    if (coarse)
+        high->setValue(highBefore + 2);
+    else
+        low->setValue(lowBefore + 2);
+    QVERIFY(window->start_read_flag);
+    window->start_read_flag = false;
+    QCOMPARE(hex(takeSent()), hex({eq(filterController(mic, 4, High), high->value())}));
+    QCOMPARE(find<QLabel>(filterSlider(mic, 4, 1) + "_label")->text(),
+             QString("%1HZ").arg(high->value() * 128 + low->value()));
+
+    high->setValue(highBefore);
+    low->setValue(lowBefore);
     takeSent();
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/comboboxnowheel.h"
 #include "ui/customslider.h"
+#include "ui/fontfix.h"
 #include "ui/nonpopupcomboboxstyle.h"
 #include "ui/resizablelabel.h"
 #include "ui/scrollareawidgetcontents.h"
@@ -12,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -125,6 +128,9 @@ private slots:
     void sizes();
     void fonts_data();
     void fonts();
+    void fittedFonts_data();
+    void fittedFonts();
+    void fittingFollowsTheWidgetTree();
     void labelOptions();
     void layouts();
     void equaliserGrid_data();
@@ -143,6 +149,7 @@ private slots:
 
 private:
     std::unique_ptr<Form> form_;
+    std::unique_ptr<Form> fitted_; // the form after the window's font pass
 };
 
 void TestForm::initTestCase() {
@@ -734,6 +741,119 @@ void TestForm::fonts() {
     QCOMPARE(bool(mask & QFont::WeightResolved), weightSet);
     if (weightSet)
         QCOMPARE(f.weight(), QFont::Normal);
+}
+
+namespace {
+// The face this system shows for a request of the given family.
+QString shownFace(const QString& family) {
+    return QFontInfo(QFont(family)).family();
+}
+} // namespace
+
+void TestForm::fittedFonts_data() {
+    QTest::addColumn<QString>("panel"); // where to look for a caption, or empty
+    QTest::addColumn<QString>("name");  // object name, or caption text
+    QTest::addColumn<int>("pixels");    // 0: the font sets no size
+    // "kept": the form's family stays; "as Arial": the face Arial is shown
+    // in; "serif": an installed serif face
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("weightSet");
+    QTest::newRow("strip label") << ""
+                                 << "label_mic2_chorus" << 11 << "kept" << false << false;
+    QTest::newRow("strip input label") << ""
+                                       << "label_line_in_19" << 11 << "kept" << false << false;
+    QTest::newRow("strip noise gate")
+        << ""
+        << "label_line2_noisegate" << 11 << "as Arial" << false << false;
+    QTest::newRow("italic reverb") << ""
+                                   << "label_line_reverb" << 11 << "kept" << true << false;
+    QTest::newRow("strip EQ") << ""
+                              << "label_line_eq" << 11 << "serif" << false << false;
+    QTest::newRow("weight set") << ""
+                                << "label_line_in_21" << 11 << "kept" << false << true;
+    QTest::newRow("LINE IN F1 type box") << ""
+                                         << "comboBox2_F1_1" << 18 << "kept" << false << false;
+    // The form's family-only font replaces the box's own 9 points.
+    QTest::newRow("type box") << ""
+                              << "comboBox_F1_4" << 0 << "kept" << false << false;
+    QTest::newRow("family only") << ""
+                                 << "verticalSlider_line_3_4_label" << 0 << "kept" << false
+                                 << false;
+    QTest::newRow("substituted family") << ""
+                                        << "checkBox2_F1_2" << 0 << "kept" << false << false;
+    QTest::newRow("LINE IN F9 QF") << "widget_103"
+                                   << "QF" << 0 << "as Arial" << false << false;
+    QTest::newRow("MIC IN F9 coarse") << "widget_85"
+                                      << "Coarse" << 0 << "as Arial" << false << false;
+}
+
+// The form's fonts after the pass the window runs over them.
+void TestForm::fittedFonts() {
+    QFETCH(QString, panel);
+    QFETCH(QString, name);
+    QFETCH(int, pixels);
+    QFETCH(QString, face);
+    QFETCH(bool, italic);
+    QFETCH(bool, weightSet);
+    if (!fitted_) {
+        fitted_ = std::make_unique<Form>();
+        fitFormFonts(&fitted_->window);
+    }
+    Form* fitted = fitted_.get();
+    QWidget* w = panel.isEmpty() ? fitted->window.findChild<QWidget*>(name)
+                                 : caption(fitted->window.findChild<QWidget*>(panel), name);
+    QWidget* original = panel.isEmpty() ? form_->window.findChild<QWidget*>(name)
+                                        : caption(form_->window.findChild<QWidget*>(panel), name);
+    QVERIFY(w && original);
+    const QFont f = w->font();
+    const uint mask = f.resolveMask();
+    QCOMPARE(bool(mask & QFont::SizeResolved), pixels != 0);
+    if (pixels != 0) {
+        QCOMPARE(f.pixelSize(), pixels);
+        QCOMPARE(f.pointSize(), -1);
+        QCOMPARE(QFontInfo(f).pixelSize(), pixels);
+    }
+    if (face == "kept") {
+        QCOMPARE(f.families(), original->font().families());
+    } else if (face == "as Arial") {
+        QVERIFY(f.families() != original->font().families());
+        QCOMPARE(QFontInfo(f).family(), shownFace("Arial"));
+    } else {
+        QVERIFY(f.families() != original->font().families());
+        QVERIFY2(QFontDatabase::families().contains(QFontInfo(f).family()),
+                 qPrintable(QFontInfo(f).family()));
+        QVERIFY(QFontInfo(f).family() != shownFace("sans-serif"));
+        QCOMPARE(QFontInfo(f).family(), shownFace("serif"));
+    }
+    QCOMPARE(f.italic(), italic);
+    QCOMPARE(bool(mask & QFont::StyleResolved), italic);
+    QCOMPARE(bool(mask & QFont::WeightResolved), weightSet);
+    QCOMPARE(f.weight(), original->font().weight());
+}
+
+// Sizes set by the parent reach the children that set only a family; a font
+// set on nothing is left alone; a style sheet's size still wins.
+void TestForm::fittingFollowsTheWidgetTree() {
+    QWidget root;
+    auto* parent = new QWidget(&root);
+    parent->setFont(QFont("Arial", 14));
+    auto* child = new QLabel("x", parent);
+    QFont family;
+    family.setFamilies({"Arial"});
+    child->setFont(family);
+    auto* plain = new QLabel("y", &root);
+    auto* sheet = new QLabel("z", &root);
+    sheet->setFont(QFont("Arial", 20));
+    sheet->setStyleSheet("QLabel { font-size: 12px; }");
+    sheet->ensurePolished();
+    const QFont plainBefore = plain->font();
+    fitFormFonts(&root);
+    QCOMPARE(parent->font().pixelSize(), 14);
+    QCOMPARE(child->font().pixelSize(), 14);
+    QCOMPARE(child->font().families(), QStringList{"Arial"});
+    QCOMPARE(plain->font(), plainBefore);
+    QCOMPARE(QFontInfo(sheet->font()).pixelSize(), 12);
 }
 
 void TestForm::labelOptions() {

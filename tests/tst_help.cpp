@@ -20,14 +20,22 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +82,19 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint local, QPoint global,
     QApplication::sendEvent(widget, &event);
 }
 
+// Where the manual copies are kept: the user's cache.
+QString manualFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/manuals";
+}
+
+const QFile::Permissions allPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+// Run as a child process of the test: builds a window, opens the English
+// manual, prints the path the viewer was given and quits.
+const char* const openManualAndQuit = "--open-manual-and-quit";
+
 QLabel* linkLabel(QWidget* dialog) {
     const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
     for (QLabel* label : labels)
@@ -83,6 +104,66 @@ QLabel* linkLabel(QWidget* dialog) {
 }
 
 } // namespace
+
+// A paint device that keeps the texts drawn on it, with the font and the pen
+// each was drawn with, and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QFont font;
+        QColor colour;
+        QPointF position;
+    };
+    explicit TextRecorder(QSize size) : size_(size), engine_(this) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    QList<Text> texts;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* device) : QPaintEngine(AllFeatures), device_(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& position, const QTextItem& item) override {
+            device_->texts.append({item.text(), item.font(), painter()->pen().color(),
+                                   painter()->transform().map(position)});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder* device_;
+    };
+
+    QSize size_;
+    mutable Engine engine_;
+};
 
 // Stands in for the desktop: records every URL that would go to the PDF viewer
 // or the web browser, so no real program ever starts.
@@ -108,11 +189,17 @@ private slots:
     void dragsOnlyByTheTitleBar();
     void paintsTheTitleBarAndCaption();
     void showsTheRowsInOrder();
+    void captionTextAndFont();
+    void stylesAndFlags();
     void okAccepts();
     void linkOpensInTheBrowser();
 
     void manualsArePdfFiles_data();
     void manualsArePdfFiles();
+    void manualPagesBreakWell_data();
+    void manualPagesBreakWell();
+    void manualToolBreaksPagesWell_data();
+    void manualToolBreaksPagesWell();
 
 private:
     UrlRecorder browser;
@@ -220,6 +307,52 @@ void TestAboutDialog::showsTheRowsInOrder() {
     QCOMPARE(buttons->button(QDialogButtonBox::Ok)->minimumSize(), QSize(40, 15));
 }
 
+// The caption is the dialog's own painting: black Calibri 12 points, at 5
+// pixels from the left and top edges, the one text it draws itself.
+void TestAboutDialog::captionTextAndFont() {
+    CustomDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    TextRecorder recorder(dialog.size());
+    dialog.render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    QCOMPARE(recorder.texts.size(), 1);
+    const TextRecorder::Text caption = recorder.texts.first();
+    QCOMPARE(caption.text, QString("About ORV Tool"));
+    QCOMPARE(caption.font.family(), QString("Calibri"));
+    QCOMPARE(caption.font.pointSize(), 12);
+    QVERIFY(!caption.font.bold() && !caption.font.italic());
+    QCOMPARE(caption.colour, QColor(Qt::black));
+    QCOMPARE(caption.position.x(), 5.0);
+    // The baseline lies one ascent below the top edge of the text's box.
+    QCOMPARE(qRound(caption.position.y()), 5 + QFontMetrics(caption.font, &recorder).ascent());
+}
+
+void TestAboutDialog::stylesAndFlags() {
+    CustomDialog dialog;
+    QCOMPARE(dialog.windowFlags(),
+             Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    QCOMPARE(dialog.styleSheet(),
+             QString("QDialog { background-color: white; border: 1px solid gray; }"
+                     "QLabel { color: black; font-size: 12px; }"
+                     "QPushButton { background-color: white; border: 1px solid gray; "
+                     "padding: 5px; }"));
+    auto* layout = qobject_cast<QVBoxLayout*>(dialog.layout());
+    QVERIFY(layout);
+    const QString labelSheet("QLabel { font-family: 'Calibri'; font-size: 12pt; }");
+    for (int row : {0, 2, 3}) {
+        auto* label = qobject_cast<QLabel*>(layout->itemAt(row)->widget());
+        QVERIFY(label);
+        QCOMPARE(label->styleSheet(), labelSheet);
+    }
+    QCOMPARE(qobject_cast<QLabel*>(layout->itemAt(1)->widget())->styleSheet(), QString());
+    auto* buttons = qobject_cast<QDialogButtonBox*>(layout->itemAt(4)->widget());
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Ok)->styleSheet(),
+             QString("QPushButton {background-color: white;border: 1px solid gray;"
+                     "border-radius: 5px;padding: 5px 20px;font-family: Calibri;"
+                     "font-size: 14px;}QPushButton:hover {background-color: lightgray;}"));
+}
+
 void TestAboutDialog::okAccepts() {
     CustomDialog dialog;
     dialog.open();
@@ -277,6 +410,170 @@ void TestAboutDialog::manualsArePdfFiles() {
         QVERIFY2(text.contains(phrase), qPrintable(phrase));
 }
 
+namespace {
+
+// What a manual's Markdown source says about its layout: the headings, and
+// for each table its header cells and the first cell of each body row.
+// A line of text as it compares with what the PDF tools extract: the Latin
+// font's ligatures come out as their own letters or, for "ti", as a blank.
+QString comparable(QString text) {
+    text = text.normalized(QString::NormalizationForm_KC);
+    text.replace("ti", " ");
+    return text.simplified();
+}
+
+struct ManualOutline {
+    QStringList headings;
+    QList<QStringList> tableHeaders;
+    QStringList rowStarts;
+};
+
+QStringList tableCells(const QString& line) {
+    QStringList cells;
+    for (QString cell : line.split('|')) {
+        cell.remove('*').remove('`');
+        cell = comparable(cell);
+        if (!cell.isEmpty())
+            cells << cell;
+    }
+    return cells;
+}
+
+ManualOutline outlineOf(const QString& markdown) {
+    ManualOutline outline;
+    const QStringList lines = markdown.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith('#')) {
+            outline.headings << comparable(QString(line).remove(QRegularExpression("^#+")));
+        } else if (line.startsWith("|---") && i > 0) {
+            const QStringList header = tableCells(lines[i - 1]);
+            if (!outline.tableHeaders.contains(header))
+                outline.tableHeaders << header;
+            for (int row = i + 1; row < lines.size() && lines[row].startsWith('|'); ++row)
+                outline.rowStarts << tableCells(lines[row]).value(0);
+        }
+    }
+    return outline;
+}
+
+} // namespace
+
+void TestAboutDialog::manualPagesBreakWell_data() {
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("English") << QString(englishResource) << "user-guide.en.md";
+    QTest::newRow("Chinese") << QString(chineseResource) << "user-guide.zh.md";
+    QTest::newRow("user manual") << QString(userManualResource) << "quick-start.md";
+}
+
+namespace {
+
+// The places where the PDF's pages break badly: a page that ends with a
+// heading or with a table's header row alone, or that goes on with a table
+// without showing its header row again.
+QStringList pageFaults(const QByteArray& pdf, const ManualOutline& outline, QString* error) {
+    const QString text = pdfText(pdf, error);
+    QStringList pages = text.split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    QStringList faults;
+    for (int page = 0; page < pages.size(); ++page) {
+        QStringList lines;
+        for (const QString& line : pages[page].split('\n'))
+            if (!comparable(line).isEmpty())
+                lines << comparable(line);
+        if (!lines.isEmpty() && lines.last() == QString::number(page + 1))
+            lines.removeLast(); // the page number
+        if (lines.isEmpty())
+            continue;
+        const QString where = QString("page %1: ").arg(page + 1);
+        if (outline.headings.contains(lines.last()))
+            faults << where + "ends with the heading " + lines.last();
+        for (const QStringList& header : outline.tableHeaders)
+            if (lines.size() >= header.size() && lines.mid(lines.size() - header.size()) == header)
+                faults << where + "ends with the header row " + header.join(" | ");
+        if (page > 0 && outline.rowStarts.contains(lines.first()))
+            faults << where + "goes on with a table without its header row: " + lines.first();
+        // A heading and the line that introduces a table, left behind by it.
+        if (lines.size() >= 2 && outline.headings.contains(lines[lines.size() - 2]) &&
+            page + 1 < pages.size()) {
+            const QString next = comparable(pages[page + 1]);
+            for (const QStringList& header : outline.tableHeaders)
+                if (next.startsWith(header.join(' '))) {
+                    faults << where + "the heading " + lines[lines.size() - 2] +
+                                  " stays behind its table";
+                    break;
+                }
+        }
+    }
+    return faults;
+}
+
+} // namespace
+
+// The shipped manuals break their pages well.
+void TestAboutDialog::manualPagesBreakWell() {
+    QFETCH(QString, resource);
+    QFETCH(QString, source);
+    const QString sourcePath =
+        QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../resources/manuals/" + source;
+    const QByteArray markdown = readBytes(sourcePath);
+    QVERIFY2(!markdown.isEmpty(), qPrintable(sourcePath));
+    const ManualOutline outline = outlineOf(QString::fromUtf8(markdown));
+    QVERIFY(outline.headings.size() > 0);
+
+    QString error;
+    const QStringList faults = pageFaults(readBytes(resource), outline, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+void TestAboutDialog::manualToolBreaksPagesWell_data() {
+    QTest::addColumn<int>("tables"); // every how many sections one has a table
+    QTest::newRow("headings over text") << 0;
+    QTest::newRow("headings over tables") << 1;
+    QTest::newRow("both") << 3;
+}
+
+// The manual tool on sources whose sections fall on every place of a page:
+// headings stay with what they head, table header rows with their tables.
+void TestAboutDialog::manualToolBreaksPagesWell() {
+    QFETCH(int, tables);
+    const QString tool = QCoreApplication::applicationDirPath() + "/../resources/orv-manualtool";
+    QVERIFY2(QFileInfo(tool).isExecutable(), qPrintable(tool));
+
+    QString markdown = "# A generated guide\n\n";
+    for (int section = 1; section <= 60; ++section) {
+        markdown += QString("## Chapter %1\n\n").arg(section);
+        for (int paragraph = 0; paragraph < section % 5 + 1; ++paragraph)
+            markdown += QString("Paragraph %1 of section %2, long enough to fill a line or "
+                                "so of the page with words.\n\n")
+                            .arg(paragraph + 1)
+                            .arg(section);
+        if (tables > 0 && section % tables == 0) {
+            markdown +=
+                QString("Settings of section %1:\n\n| key %1 | value |\n|---|---|\n").arg(section);
+            for (int row = 0; row < section % 4 + 2; ++row)
+                markdown += QString("| row %1.%2 | some value |\n").arg(section).arg(row + 1);
+            markdown += "\n";
+        }
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath("guide.md");
+    const QString pdf = dir.filePath("guide.pdf");
+    QVERIFY(writeFile(source, markdown.toUtf8()));
+    QProcess run;
+    run.start(tool, {"--font", "Carlito", source, pdf});
+    QVERIFY(run.waitForFinished(120000));
+    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+
+    QString error;
+    const QStringList faults = pageFaults(readBytes(pdf), outlineOf(markdown), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
 // ---------------------------------------------------------------------------
 // The actions of one real window.
 
@@ -291,6 +588,12 @@ private slots:
     void manualOpensAFreshPrivateCopy_data();
     void manualOpensAFreshPrivateCopy();
     void manualCopyFailureIsShown();
+    void plantedLinkIsReplaced_data();
+    void plantedLinkIsReplaced();
+    void foreignFolderIsRefused_data();
+    void foreignFolderIsRefused();
+    void folderIsMadePrivate();
+    void copyOutlivesTheProcess();
     void manualOpenFailureIsShown();
     void exitNoKeepsTheWindow();
     void exitYesEndsTheEventLoop();
@@ -396,14 +699,16 @@ void TestHelpActions::manualOpensAFreshPrivateCopy() {
     QCOMPARE(readBytes(opened), expected);
     QCOMPARE(readBytes(plantedPath), plantedBytes);
 
-    // The copy lies in a folder of its own inside the temporary folder, which
-    // only this user can enter.
+    // The copy lies in the user's cache, in a folder only this user can
+    // enter.
     const QFileInfo folder(QFileInfo(opened).absolutePath());
-    QCOMPARE(QFileInfo(folder.absolutePath()).canonicalFilePath(),
-             QFileInfo(shared).canonicalFilePath());
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    QCOMPARE(folder.permissions() & others, QFile::Permissions());
+    QCOMPARE(folder.canonicalFilePath(), QFileInfo(manualFolder()).canonicalFilePath());
+    QVERIFY(!folder.isSymLink());
+    QCOMPARE(folder.permissions() & allPermissions,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // No part written under a temporary name is left behind.
+    QCOMPARE(QDir(folder.absoluteFilePath()).entryList({".*"}, QDir::Files | QDir::Hidden),
+             QStringList());
 
     // A copy altered since is written afresh the second time.
     QVERIFY(writeFile(opened, "altered"));
@@ -439,6 +744,121 @@ void TestHelpActions::manualCopyFailureIsShown() {
     // With the way clear again the manual opens as before.
     triggerManual("actionEnglish_Manual");
     QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(readBytes(copy), readBytes(englishResource));
+}
+
+void TestHelpActions::plantedLinkIsReplaced_data() {
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("link to a missing file") << false;
+}
+
+// A link planted under the copy's name is replaced by the copy; the file it
+// points to is neither written nor created.
+void TestHelpActions::plantedLinkIsReplaced() {
+    QFETCH(bool, targetExists);
+    QVERIFY(QDir().mkpath(manualFolder()));
+    const QString copy = manualFolder() + "/Velqor(ORV-4) Instruction.pdf";
+    QFile::remove(copy);
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim");
+    if (targetExists)
+        QVERIFY(writeFile(victim, "victim"));
+    QVERIFY(QFile::link(victim, copy));
+
+    ModalAnswerer answerer; // no box is expected
+    viewer.urls.clear();
+    triggerManual("actionEnglish_Manual");
+    QVERIFY(answerer.records().isEmpty());
+    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(viewer.urls.first().toLocalFile(), copy);
+    QVERIFY(!QFileInfo(copy).isSymLink());
+    QCOMPARE(readBytes(copy), readBytes(englishResource));
+    if (targetExists)
+        QCOMPARE(readBytes(victim), QByteArray("victim"));
+    else
+        QVERIFY(!QFileInfo::exists(victim));
+}
+
+void TestHelpActions::foreignFolderIsRefused_data() {
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a link to another folder") << true;
+    // Only root can give a folder to another user.
+    if (::geteuid() == 0)
+        QTest::newRow("another user's folder") << false;
+}
+
+// A manual folder that is a link or belongs to someone else is not used: the
+// user is told, nothing is written into it and nothing is opened.
+void TestHelpActions::foreignFolderIsRefused() {
+    QFETCH(bool, link);
+    const QString folder = manualFolder();
+    QVERIFY(QDir(folder).removeRecursively());
+    QTemporaryDir elsewhere;
+    if (link) {
+        QVERIFY(QFile::link(elsewhere.path(), folder));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+    }
+    const QString inside = link ? elsewhere.path() : folder;
+    const QFile::Permissions before = QFileInfo(inside).permissions();
+
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Ok);
+    viewer.urls.clear();
+    trace->clear();
+    triggerManual("actionEnglish_Manual");
+    const QStringList entries =
+        QDir(inside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFile::Permissions after = QFileInfo(inside).permissions();
+    if (link)
+        QVERIFY(QFile::remove(folder));
+    else
+        QVERIFY(QDir(folder).removeRecursively());
+
+    QVERIFY(answerer.failures().isEmpty());
+    QCOMPARE(answerer.records().size(), 1);
+    QCOMPARE(answerer.records().first().icon, QMessageBox::Warning);
+    QVERIFY(viewer.urls.isEmpty());
+    QCOMPARE(entries, QStringList());
+    QCOMPARE(after, before);
+    QCOMPARE(trace->lines().filter("Cannot create a folder for the manual").size(), 1);
+}
+
+// A manual folder that others can read is closed to them before use.
+void TestHelpActions::folderIsMadePrivate() {
+    QVERIFY(QDir().mkpath(manualFolder()));
+    QVERIFY(QFile::setPermissions(manualFolder(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther |
+                                                      QFile::ExeOther | QFile::WriteOther));
+    viewer.urls.clear();
+    triggerManual("actionChinese_Manual");
+    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(QFileInfo(manualFolder()).permissions() & allPermissions,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A viewer still showing a manual keeps its file when the panel quits: the
+// copy that a run of its own left behind is still there, whole, and opening
+// the manual again opens the copy at the same place.
+void TestHelpActions::copyOutlivesTheProcess() {
+    const QString copy = manualFolder() + "/Velqor(ORV-4) Instruction.pdf";
+    QFile::remove(copy);
+    QProcess run;
+    run.start(QCoreApplication::applicationFilePath(), {openManualAndQuit});
+    QVERIFY(run.waitForFinished(120000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    const QString opened = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    QCOMPARE(opened, copy);
+    QCOMPARE(readBytes(copy), readBytes(englishResource));
+
+    viewer.urls.clear();
+    triggerManual("actionEnglish_Manual");
+    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(viewer.urls.first().toLocalFile(), copy);
     QCOMPARE(readBytes(copy), readBytes(englishResource));
 }
 
@@ -515,8 +935,34 @@ void TestHelpActions::exitYesEndsTheEventLoop() {
     QCOMPARE(answerer.records().size(), 1);
 }
 
+// The child run of copyOutlivesTheProcess.
+int openTheManualAndQuit() {
+    UrlRecorder viewer;
+    QDesktopServices::setUrlHandler("file", &viewer, "open");
+    int code = 1;
+    {
+        TraceRecorder quiet;
+        ModalAnswerer answerer;
+        answerer.answer(QMessageBox::Ok); // a box would mean a failure
+        MainWindow window;
+        window.findChild<QAction*>("actionEnglish_Manual")->trigger();
+        if (answerer.records().isEmpty() && viewer.urls.size() == 1) {
+            std::printf("%s\n", viewer.urls.first().toLocalFile().toUtf8().constData());
+            code = 0;
+        }
+    }
+    QDesktopServices::unsetUrlHandler("file");
+    return code;
+}
+
 int main(int argc, char** argv) {
+    // Keeps the manual copies out of the user's real cache.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], openManualAndQuit) == 0)
+        return openTheManualAndQuit();
+    // A clean test cache to start with.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
     int failures = 0;
     {
         TestAboutDialog about;

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -95,6 +97,10 @@ private slots:
 
     void sliderLooks();
     void typeBoxesStyled();
+
+    void stripTextsFit_data();
+    void stripTextsFit();
+    void noiseGateLabelsShareTheirFace();
 
 private:
     void selectLineIn();
@@ -399,6 +405,70 @@ void TestStrips::typeBoxesStyled() {
         QCOMPARE(box->style()->styleHint(QStyle::SH_ComboBox_Popup, nullptr, box), 0);
     }
     QCOMPARE(typeBoxes, 20);
+}
+
+void TestStrips::stripTextsFit_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("LINE IN page") << 0;
+    QTest::newRow("MIC IN page") << 1;
+}
+
+// Each line of every text label of the page's two strips is as wide as its
+// label's contents at most, as the label paints it (style sheet included).
+void TestStrips::stripTextsFit() {
+    QFETCH(int, page);
+    ui_->stackedWidget->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    // The two strips' boxes with their block labels, and the input and
+    // output labels beside them.
+    const QList<QGroupBox*> strips =
+        page == 0 ? QList<QGroupBox*>{ui_->Line2_groupBox, ui_->mic2_groupBox}
+                  : QList<QGroupBox*>{ui_->Line_groupBox, ui_->mic_groupBox};
+    QList<QLabel*> labels = page == 0
+                                ? QList<QLabel*>{ui_->label_line_in_23, ui_->label_line_in_24,
+                                                 ui_->label_line_in_25, ui_->label_line_in_26}
+                                : QList<QLabel*>{ui_->label_line_in_19, ui_->label_line_in_20,
+                                                 ui_->label_line_in_21, ui_->label_line_in_22};
+    for (QGroupBox* strip : strips)
+        labels += strip->findChildren<QLabel*>();
+    QStringList clipped;
+    int texts = 0;
+    for (QLabel* label : std::as_const(labels)) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        const QRect room = label->contentsRect();
+        const QFontMetrics metrics(label->font());
+        const QStringList lines = label->text().split('\n');
+        for (const QString& line : lines)
+            if (metrics.horizontalAdvance(line) > room.width())
+                clipped << QString("%1 \"%2\": %3 > %4 wide")
+                               .arg(label->objectName(), line)
+                               .arg(metrics.horizontalAdvance(line))
+                               .arg(room.width());
+        if (metrics.height() * lines.size() > room.height())
+            clipped << QString("%1: %2 lines of %3 > %4 high")
+                           .arg(label->objectName())
+                           .arg(lines.size())
+                           .arg(metrics.height())
+                           .arg(room.height());
+    }
+    QCOMPARE(texts, 16);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
+}
+
+// The two noise-gate labels of a page show in one face, although the form
+// names a face for one of them that this system does not have.
+void TestStrips::noiseGateLabelsShareTheirFace() {
+    const QList<QPair<QLabel*, QLabel*>> pairs{
+        {ui_->label_line2_noisegate, ui_->label_mic2_noisegate},
+        {ui_->label_line_noisegate, ui_->label_mic_noisegate}};
+    for (const auto& pair : pairs) {
+        const QFontInfo first(pair.first->font());
+        const QFontInfo second(pair.second->font());
+        QCOMPARE(first.family(), second.family());
+        QCOMPARE(first.pixelSize(), second.pixelSize());
+    }
 }
 
 QTEST_MAIN(TestStrips)
