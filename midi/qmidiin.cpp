@@ -94,6 +94,16 @@ void QMidiIn::disconnect() {
     handles = nullptr;
 }
 
+bool QMidiIn::endpointListed() const {
+    if (!connected || !handles || handles->endpointRef == 0)
+        return false;
+    const ItemCount count = MIDIGetNumberOfSources();
+    for (ItemCount i = 0; i < count; ++i)
+        if (MIDIGetSource(i) == handles->endpointRef)
+            return true;
+    return false;
+}
+
 // Runs on the MIDI receive thread: one signal per packet, the bytes exactly
 // as they came.
 void QMidiIn::midiInputCallback(const MIDIPacketList* list, void* readProcRefCon, void*) {

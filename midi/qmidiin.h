@@ -20,6 +20,9 @@ public:
     static QMap<QString, QString> devices();
     bool connect(int index);
     void disconnect();
+    // True while open and the connected source is still one of the system's
+    // sources (a replug gives the same port a new endpoint).
+    bool endpointListed() const;
 
     static void midiInputCallback(const MIDIPacketList* list, void* readProcRefCon,
                                   void* srcConnRefCon);

@@ -155,6 +155,16 @@ void QMidiOut::disconnect() {
     handles = nullptr;
 }
 
+bool QMidiOut::endpointListed() const {
+    if (!connected || !handles || handles->endpointRef == 0)
+        return false;
+    const ItemCount count = MIDIGetNumberOfDestinations();
+    for (ItemCount i = 0; i < count; ++i)
+        if (MIDIGetDestination(i) == handles->endpointRef)
+            return true;
+    return false;
+}
+
 void QMidiOut::sendMidiMessage(const QString& kind, const QVariant& payload) {
     if (!connected) {
         qDebug() << "no connect";

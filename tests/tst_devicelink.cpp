@@ -4,6 +4,7 @@
 // its link back to the idle state before every test.
 
 #include "app/mainwindow.h"
+#include "midi/midiporthandles.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
@@ -268,6 +269,8 @@ private slots:
     // Watching the device
     void unplugNoticedAgainAfterReconnect();
     void unplugMidDumpRestoresSending();
+    void staleEndpointsCloseAtNextCheck_data();
+    void staleEndpointsCloseAtNextCheck();
 
     // Read-back state
     void markers_data();
@@ -833,6 +836,76 @@ void TestDeviceLink::unplugMidDumpRestoresSending() {
     QVERIFY(!window->start_read_flag);
     QCOMPARE(window->sendEnabled, 1);
     QVERIFY(!window->readBackTimer->isActive());
+}
+
+// The label alone does not show that the device is still there: after a
+// replug within one check, or with a second unit of the same name taking the
+// unplugged one's index, the open ports reach endpoints that no longer exist.
+void TestDeviceLink::staleEndpointsCloseAtNextCheck_data() {
+    QTest::addColumn<int>("scenario");
+    QTest::newRow("quick replug") << 0;
+    QTest::newRow("source replugged") << 1;
+    QTest::newRow("twin unit unplugged") << 2;
+}
+
+void TestDeviceLink::staleEndpointsCloseAtNextCheck() {
+    QFETCH(int, scenario);
+    Device first("Dev", "Dev");
+    std::unique_ptr<Device> twin;
+    if (scenario == 2)
+        twin = std::make_unique<Device>("Dev", "Dev");
+    connectTo(first);
+    QCOMPARE(window->currentOutDevice, QString("Dev [0]"));
+    QVERIFY(window->midiIn->connected);
+
+    switch (scenario) {
+    case 0:
+        first.unplug();
+        QVERIFY(first.plug());
+        break;
+    case 1:
+        QVERIFY(first.replugSource());
+        break;
+    default:
+        first.unplug(); // the twin moves up to index 0
+        break;
+    }
+    FakeDevice& device = scenario == 2 ? *twin : first;
+    QCOMPARE(device.outputLabel(), QString("Dev [0]"));
+
+    ModalAnswerer answerer; // no box may appear
+    trace->clear();
+    invoke("checkDevices");
+    QVERIFY(!window->midiOut->connected);
+    QVERIFY(!window->midiIn->connected);
+    QVERIFY(window->currentOutDevice.isEmpty());
+    QVERIFY(!window->deviceCheckTimer->isActive());
+    QCOMPARE(trace->count("MIDI Out device disconnected."), 1);
+    QCOMPARE(trace->count("All devices disconnected, stopping device check timer."), 1);
+
+    // A value the panel does not show yet, so only the new dump can set it.
+    auto* threshold = qobject_cast<QAbstractSlider*>(control("verticalSlider_line2_1_1"));
+    QVERIFY(threshold);
+    const int value = threshold->value() == threshold->minimum() ? threshold->minimum() + 1
+                                                                 : threshold->minimum();
+    device.setParameter(0xBF, 1, value);
+    const int requests = device.readRequestCount();
+
+    // One pick of the entry connects to the endpoints that are there now.
+    window->update_list();
+    trace->clear();
+    pick("Dev [0]");
+    QVERIFY(window->midiOut->connected);
+    QVERIFY(window->midiIn->connected);
+    QCOMPARE(window->midiIn->handles->endpointRef, device.source());
+    QCOMPARE(window->midiOut->handles->endpointRef, device.destination());
+    QCOMPARE(device.readRequestCount(), requests + 1);
+    // Sooner than the read-back time-out, which would clear the flag as well.
+    QTRY_COMPARE_WITH_TIMEOUT(trace->count("duqujieshula"), 1, MainWindow::kReadBackTimeoutMs / 2);
+    QCOMPARE(threshold->value(), value);
+    QVERIFY(!window->start_read_flag);
+    QVERIFY(answerer.records().isEmpty());
+    QVERIFY(window->deviceCheckTimer->isActive());
 }
 
 // ---- Read-back state

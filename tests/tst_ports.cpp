@@ -74,6 +74,8 @@ private slots:
     void sendTraces_data();
     void sendTraces();
     void sendToVanishedDestination();
+    void endpointListed_data();
+    void endpointListed();
 
     void packetsBecomeSignalsInOrder();
     void destroyWhileFlooded();
@@ -399,6 +401,39 @@ void TestPorts::sendToVanishedDestination() {
     QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString& l) {
         return l.startsWith("Error: Failed to send SysEx message. Error code: -");
     }));
+}
+
+void TestPorts::endpointListed_data() {
+    QTest::addColumn<bool>("input");
+    QTest::newRow("output") << false;
+    QTest::newRow("input") << true;
+}
+
+void TestPorts::endpointListed() {
+    QFETCH(bool, input);
+    FakeDevice other("Other MIDIOUT");
+    FakeDevice device;
+    QMidiOut out;
+    QMidiIn in;
+    auto listed = [&] { return input ? in.endpointListed() : out.endpointListed(); };
+    auto connect = [&] {
+        return input ? in.connect(device.sourceIndex()) : out.connect(device.destinationIndex());
+    };
+    QVERIFY(!listed()); // closed
+    QVERIFY(connect());
+    QVERIFY(listed());
+    // Another endpoint going away shifts the device's index, not its reference.
+    other.unplug();
+    QVERIFY(listed());
+    // Replugged: the same name at the same index, but a new endpoint.
+    device.unplug();
+    QVERIFY(!listed());
+    QVERIFY(device.plug());
+    QCOMPARE(device.destinationIndex(), 0);
+    QVERIFY(!listed());
+    QVERIFY(input ? in.connected : out.connected); // the query closes nothing
+    QVERIFY(connect());
+    QVERIFY(listed());
 }
 
 void TestPorts::packetsBecomeSignalsInOrder() {
