@@ -264,6 +264,8 @@ private slots:
     void outputThatFailsToOpen();
     void labelNoLongerListed();
     void markFollowsConnection();
+    void connectResetsCurrentPagePreset_data();
+    void connectResetsCurrentPagePreset();
     void hiddenInputToggle();
 
     // Watching the device
@@ -344,9 +346,13 @@ void TestDeviceLink::settle() {
 void TestDeviceLink::connectTo(FakeDevice& device) {
     window->update_outlist();
     window->update_inlist();
+    const int ends = trace->count("duqujieshula");
     pick(device.outputLabel());
     QVERIFY(window->midiOut->connected);
-    QTRY_VERIFY(!window->start_read_flag);
+    // The dump's end marker, not the read-back time-out, ends the wait.
+    QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > ends,
+                             MainWindow::kReadBackTimeoutMs / 2);
+    QVERIFY(!window->start_read_flag);
     settle();
 }
 
@@ -586,7 +592,13 @@ void TestDeviceLink::pairingScenarios() {
     QCOMPARE(trace->contains("inDeviceName " + quoted(pairedLabel)), true);
     if (inputOpened) {
         QCOMPARE(window->currentInDevice, pairedLabel);
-        QTRY_VERIFY(!window->start_read_flag);
+        // The source at the output's own index, which is the device's.
+        QCOMPARE(window->midiIn->handles->endpointRef, device->source());
+        // The dump's end marker, sooner than the read-back time-out that
+        // clears the flag as well.
+        QTRY_COMPARE_WITH_TIMEOUT(trace->count("duqujieshula"), 1,
+                                  MainWindow::kReadBackTimeoutMs / 2);
+        QVERIFY(!window->start_read_flag);
         QCOMPARE(device->readRequestCount(), 1);
     } else {
         QVERIFY(!window->start_read_flag);
@@ -777,6 +789,52 @@ void TestDeviceLink::markFollowsConnection() {
     invoke("checkActionState11");
     QVERIFY(!rebuilt->isCheckable());
     QVERIFY(!rebuilt->isChecked());
+}
+
+void TestDeviceLink::connectResetsCurrentPagePreset_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("LINE IN") << 1;
+    QTest::newRow("MIC IN") << 2;
+}
+
+// A connect puts the current page's preset box back on its first entry and
+// leaves the other page's box alone.
+void TestDeviceLink::connectResetsCurrentPagePreset() {
+    QFETCH(int, page);
+    auto* line = window->findChild<QComboBox*>("preset_comboBox_line");
+    auto* mic = window->findChild<QComboBox*>("preset_comboBox_line2");
+    QVERIFY(line && mic);
+    QComboBox* own = page == 1 ? line : mic;
+    QComboBox* other = page == 1 ? mic : line;
+    // Entries that name no stored preset; picked without loading anything.
+    const int lineCount = line->count();
+    const int micCount = mic->count();
+    for (QComboBox* box : {line, mic}) {
+        const QSignalBlocker blocker(box);
+        box->addItem("No such preset A");
+        box->addItem("No such preset B");
+        box->setCurrentIndex(box->count() - 1);
+    }
+    const int otherIndex = other->currentIndex();
+    window->currentPage = page;
+
+    Device device("Dev", "Dev");
+    {
+        ModalAnswerer answerer; // no box may appear
+        connectTo(device);
+        QVERIFY(answerer.records().isEmpty());
+    }
+    QCOMPARE(own->currentIndex(), 0);
+    QCOMPARE(other->currentIndex(), otherIndex);
+
+    window->currentPage = 1;
+    for (QComboBox* box : {line, mic}) {
+        const QSignalBlocker blocker(box);
+        const int keep = box == line ? lineCount : micCount;
+        while (box->count() > keep)
+            box->removeItem(box->count() - 1);
+        box->setCurrentIndex(0);
+    }
 }
 
 void TestDeviceLink::hiddenInputToggle() {

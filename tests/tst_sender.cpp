@@ -216,13 +216,18 @@ void TestSender::nestedSendGoesOutBeforeOuterReturns() {
     // send at once, inside the outer call.
     QSlider slider;
     slider.setRange(0, 127);
-    QObject::connect(&slider, &QSlider::valueChanged, [this](int v) {
+    bool innerReturned = false;
+    QObject::connect(&slider, &QSlider::valueChanged, [this, &innerReturned](int v) {
         controller->sendControlChange(1, QStringLiteral("LINE IN混响_Wet"), 15, v);
+        innerReturned = true;
     });
     QTimer::singleShot(0, &slider, [&slider] { slider.setValue(77); });
     QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 11));
-    // Both messages were handed to the port before the outer call returned.
-    QVERIFY(device->waitForMessages(2));
+    // The inner send ran to its end inside the outer call's pause ...
+    QVERIFY(innerReturned);
+    // ... and both messages were handed to the port before the outer call
+    // returned: the device has them without any further event processing.
+    QVERIFY(midistandin::waitUntilDrained(5000));
     QCOMPARE(device->messages(), (QList<QByteArray>{bytes({0xBF, 9, 11}), bytes({0xBF, 10, 77})}));
 }
 
