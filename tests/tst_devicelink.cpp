@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QtTest>
@@ -249,6 +250,7 @@ private slots:
     void listTimerComparesKeysOnly();
     void inputListChangeRebuildsInputsOnly();
     void inputActionsSitInNoMenu();
+    void rebuildsFreeOldEntries();
 
     // Pairing
     void pairedLabel_data();
@@ -487,6 +489,53 @@ void TestDeviceLink::inputActionsSitInNoMenu() {
     QVERIFY(hidden);
     QVERIFY(hidden->associatedObjects().isEmpty());
     QVERIFY(!menuTexts(devicesMenu()).contains("Input A [0]"));
+}
+
+// Plugging and unplugging rebuilds both lists again and again; the entries
+// of earlier scans do not pile up in the window.
+void TestDeviceLink::rebuildsFreeOldEntries() {
+    auto actionCount = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window->findChildren<QAction*>().size();
+    };
+    Device device("Dev", "Dev");
+    window->update_list();
+    const qsizetype before = actionCount();
+    for (int round = 0; round < 100; ++round) {
+        device.unplug();
+        window->update_list();
+        QCOMPARE(menuTexts(devicesMenu()), QStringList{"none"});
+        QVERIFY(device.plug());
+        window->update_list();
+        QCOMPARE(menuTexts(devicesMenu()), QStringList{"Dev [0]"});
+    }
+    QCOMPARE(actionCount(), before);
+
+    // The entries of the last scan still work, the hidden input action too.
+    ModalAnswerer answerer; // no box may appear
+    QAction* hidden = nullptr;
+    const QList<QAction*> actions = window->findChildren<QAction*>();
+    for (QAction* action : actions)
+        if (action->text() == "Dev [0]" && action->associatedObjects().isEmpty())
+            hidden = action;
+    QVERIFY(hidden);
+    hidden->trigger();
+    QVERIFY(window->midiIn->connected);
+    QCOMPARE(window->currentInDevice, QString("Dev [0]"));
+    window->midiIn->disconnect();
+
+    // A rebuild inside the picked entry's own handler (during the read
+    // command's pause) drops that entry while it is still being triggered.
+    QPointer<QAction> picked = menuEntry(devicesMenu(), "Dev [0]");
+    QVERIFY(picked);
+    QTimer::singleShot(0, window, [this] { window->update_outlist(); });
+    picked->trigger();
+    QVERIFY(window->midiOut->connected);
+    QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > 0, MainWindow::kReadBackTimeoutMs / 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(picked.isNull());
+    QCOMPARE(actionCount(), before);
+    QVERIFY(answerer.records().isEmpty());
 }
 
 // ---- Pairing
