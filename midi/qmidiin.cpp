@@ -100,13 +100,7 @@ void QMidiIn::disconnect() {
 }
 
 bool QMidiIn::endpointListed() const {
-    if (!connected || !handles || handles->endpointRef == 0)
-        return false;
-    const ItemCount count = MIDIGetNumberOfSources();
-    for (ItemCount i = 0; i < count; ++i)
-        if (MIDIGetSource(i) == handles->endpointRef)
-            return true;
-    return false;
+    return connected && endpointListedIn(handles, &MIDIGetNumberOfSources, &MIDIGetSource);
 }
 
 // Runs on the MIDI receive thread: one signal per packet, the bytes exactly

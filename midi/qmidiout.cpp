@@ -156,13 +156,8 @@ void QMidiOut::disconnect() {
 }
 
 bool QMidiOut::endpointListed() const {
-    if (!connected || !handles || handles->endpointRef == 0)
-        return false;
-    const ItemCount count = MIDIGetNumberOfDestinations();
-    for (ItemCount i = 0; i < count; ++i)
-        if (MIDIGetDestination(i) == handles->endpointRef)
-            return true;
-    return false;
+    return connected &&
+           endpointListedIn(handles, &MIDIGetNumberOfDestinations, &MIDIGetDestination);
 }
 
 void QMidiOut::sendMidiMessage(const QString& kind, const QVariant& payload) {
