@@ -83,9 +83,6 @@ int main(int argc, char** argv) {
     std::sort(pauses.begin(), pauses.end());
     const double median = pauses[pauses.size() / 2];
     const double p99 = pauses[std::min(pauses.size() - 1, pauses.size() * 99 / 100)];
-    double total = 0;
-    for (double p : pauses)
-        total += p;
     const double floorMs = sends * double(MidiController::kPauseMs);
 
     std::printf("paced sends: %d (device received %d)\n", sends, device.messageCount());
