@@ -372,4 +372,6 @@ public:
     QRect frameRect2;
     bool start_read_flag = false;
     int sliderInitialValue = 0;
+    // The hidden input actions of the last input scan; a rebuild frees them.
+    QList<QAction*> inputActions;
 };

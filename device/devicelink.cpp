@@ -105,8 +105,13 @@ void MainWindow::displayConnectionError(const QString& kind, const QString& name
 
 void MainWindow::checkDevices() {
     const QMap<QString, QString> ports = QMidiOut::devices();
+    // A label that is listed again after a quick replug, or that another unit
+    // of the same name now carries, is no proof: the open ports must still
+    // reach endpoints that exist.
+    const bool endpointsListed =
+        midiOut->endpointListed() && (!midiIn->connected || midiIn->endpointListed());
     for (auto it = ports.constBegin(); it != ports.constEnd(); ++it)
-        if (it.value() + " [" + it.key() + "]" == currentOutDevice)
+        if (it.value() + " [" + it.key() + "]" == currentOutDevice && endpointsListed)
             return;
     if (!midiOut->connected)
         return;

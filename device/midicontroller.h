@@ -26,6 +26,8 @@ public:
     QMap<QString, int> defaultValueMap;
 
 private:
+    // The pause after a built message.
+    static void pace();
     // Builds the three bytes for a send, or returns false when nothing may go out.
     bool buildMessage(int enabled, const QString& name, int channel, int value,
                       QByteArray* bytes) const;

@@ -30,6 +30,15 @@ bool keysChanged(const QMap<QString, QString>& scan, const QMap<QString, QString
     return false;
 }
 
+// Frees the entries of an earlier scan. A rebuild can run inside an entry's
+// own triggered handler (the list timer fires during a send's pause), so
+// each goes only when control is back in the event loop that was running
+// when it was dropped, after that handler has returned.
+void discardActions(const QList<QAction*>& actions) {
+    for (QAction* action : actions)
+        action->deleteLater();
+}
+
 } // namespace
 
 void MainWindow::update_outlist() {
@@ -37,7 +46,9 @@ void MainWindow::update_outlist() {
 
     outDeviceIndex.clear();
     outDeviceNames.clear();
-    ui->menuMIDI_Out->clear(); // the entries stay alive as children of the window
+    const QList<QAction*> previous = ui->menuMIDI_Out->actions();
+    ui->menuMIDI_Out->clear();
+    discardActions(previous);
     outDevices.clear();
 
     bool entryAdded = false;
@@ -75,10 +86,13 @@ void MainWindow::update_inlist() {
     inDeviceIndex.clear();
     inDeviceNames.clear();
     inDevices.clear();
+    discardActions(inputActions);
+    inputActions.clear();
 
     if (ports.isEmpty()) {
         auto* none = new QAction(QStringLiteral("none"), this);
         none->setEnabled(false);
+        inputActions.append(none);
         return;
     }
 
@@ -92,6 +106,7 @@ void MainWindow::update_inlist() {
         inDeviceNames.append(label);
         auto* action = new QAction(label, this);
         connect(action, &QAction::triggered, this, [this, label]() { handleMidiInDevice(label); });
+        inputActions.append(action);
         inDeviceIndex[label] = it.key().toInt();
     }
 }

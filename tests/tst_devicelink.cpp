@@ -4,6 +4,7 @@
 // its link back to the idle state before every test.
 
 #include "app/mainwindow.h"
+#include "midi/midiporthandles.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QtTest>
@@ -248,6 +250,7 @@ private slots:
     void listTimerComparesKeysOnly();
     void inputListChangeRebuildsInputsOnly();
     void inputActionsSitInNoMenu();
+    void rebuildsFreeOldEntries();
 
     // Pairing
     void pairedLabel_data();
@@ -263,11 +266,15 @@ private slots:
     void outputThatFailsToOpen();
     void labelNoLongerListed();
     void markFollowsConnection();
+    void connectResetsCurrentPagePreset_data();
+    void connectResetsCurrentPagePreset();
     void hiddenInputToggle();
 
     // Watching the device
     void unplugNoticedAgainAfterReconnect();
     void unplugMidDumpRestoresSending();
+    void staleEndpointsCloseAtNextCheck_data();
+    void staleEndpointsCloseAtNextCheck();
 
     // Read-back state
     void markers_data();
@@ -341,9 +348,13 @@ void TestDeviceLink::settle() {
 void TestDeviceLink::connectTo(FakeDevice& device) {
     window->update_outlist();
     window->update_inlist();
+    const int ends = trace->count("duqujieshula");
     pick(device.outputLabel());
     QVERIFY(window->midiOut->connected);
-    QTRY_VERIFY(!window->start_read_flag);
+    // The dump's end marker, not the read-back time-out, ends the wait.
+    QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > ends,
+                             MainWindow::kReadBackTimeoutMs / 2);
+    QVERIFY(!window->start_read_flag);
     settle();
 }
 
@@ -480,6 +491,53 @@ void TestDeviceLink::inputActionsSitInNoMenu() {
     QVERIFY(!menuTexts(devicesMenu()).contains("Input A [0]"));
 }
 
+// Plugging and unplugging rebuilds both lists again and again; the entries
+// of earlier scans do not pile up in the window.
+void TestDeviceLink::rebuildsFreeOldEntries() {
+    auto actionCount = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window->findChildren<QAction*>().size();
+    };
+    Device device("Dev", "Dev");
+    window->update_list();
+    const qsizetype before = actionCount();
+    for (int round = 0; round < 100; ++round) {
+        device.unplug();
+        window->update_list();
+        QCOMPARE(menuTexts(devicesMenu()), QStringList{"none"});
+        QVERIFY(device.plug());
+        window->update_list();
+        QCOMPARE(menuTexts(devicesMenu()), QStringList{"Dev [0]"});
+    }
+    QCOMPARE(actionCount(), before);
+
+    // The entries of the last scan still work, the hidden input action too.
+    ModalAnswerer answerer; // no box may appear
+    QAction* hidden = nullptr;
+    const QList<QAction*> actions = window->findChildren<QAction*>();
+    for (QAction* action : actions)
+        if (action->text() == "Dev [0]" && action->associatedObjects().isEmpty())
+            hidden = action;
+    QVERIFY(hidden);
+    hidden->trigger();
+    QVERIFY(window->midiIn->connected);
+    QCOMPARE(window->currentInDevice, QString("Dev [0]"));
+    window->midiIn->disconnect();
+
+    // A rebuild inside the picked entry's own handler (during the read
+    // command's pause) drops that entry while it is still being triggered.
+    QPointer<QAction> picked = menuEntry(devicesMenu(), "Dev [0]");
+    QVERIFY(picked);
+    QTimer::singleShot(0, window, [this] { window->update_outlist(); });
+    picked->trigger();
+    QVERIFY(window->midiOut->connected);
+    QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > 0, MainWindow::kReadBackTimeoutMs / 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(picked.isNull());
+    QCOMPARE(actionCount(), before);
+    QVERIFY(answerer.records().isEmpty());
+}
+
 // ---- Pairing
 
 void TestDeviceLink::pairedLabel_data() {
@@ -583,7 +641,13 @@ void TestDeviceLink::pairingScenarios() {
     QCOMPARE(trace->contains("inDeviceName " + quoted(pairedLabel)), true);
     if (inputOpened) {
         QCOMPARE(window->currentInDevice, pairedLabel);
-        QTRY_VERIFY(!window->start_read_flag);
+        // The source at the output's own index, which is the device's.
+        QCOMPARE(window->midiIn->handles->endpointRef, device->source());
+        // The dump's end marker, sooner than the read-back time-out that
+        // clears the flag as well.
+        QTRY_COMPARE_WITH_TIMEOUT(trace->count("duqujieshula"), 1,
+                                  MainWindow::kReadBackTimeoutMs / 2);
+        QVERIFY(!window->start_read_flag);
         QCOMPARE(device->readRequestCount(), 1);
     } else {
         QVERIFY(!window->start_read_flag);
@@ -776,6 +840,52 @@ void TestDeviceLink::markFollowsConnection() {
     QVERIFY(!rebuilt->isChecked());
 }
 
+void TestDeviceLink::connectResetsCurrentPagePreset_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("LINE IN") << 1;
+    QTest::newRow("MIC IN") << 2;
+}
+
+// A connect puts the current page's preset box back on its first entry and
+// leaves the other page's box alone.
+void TestDeviceLink::connectResetsCurrentPagePreset() {
+    QFETCH(int, page);
+    auto* line = window->findChild<QComboBox*>("preset_comboBox_line");
+    auto* mic = window->findChild<QComboBox*>("preset_comboBox_line2");
+    QVERIFY(line && mic);
+    QComboBox* own = page == 1 ? line : mic;
+    QComboBox* other = page == 1 ? mic : line;
+    // Entries that name no stored preset; picked without loading anything.
+    const int lineCount = line->count();
+    const int micCount = mic->count();
+    for (QComboBox* box : {line, mic}) {
+        const QSignalBlocker blocker(box);
+        box->addItem("No such preset A");
+        box->addItem("No such preset B");
+        box->setCurrentIndex(box->count() - 1);
+    }
+    const int otherIndex = other->currentIndex();
+    window->currentPage = page;
+
+    Device device("Dev", "Dev");
+    {
+        ModalAnswerer answerer; // no box may appear
+        connectTo(device);
+        QVERIFY(answerer.records().isEmpty());
+    }
+    QCOMPARE(own->currentIndex(), 0);
+    QCOMPARE(other->currentIndex(), otherIndex);
+
+    window->currentPage = 1;
+    for (QComboBox* box : {line, mic}) {
+        const QSignalBlocker blocker(box);
+        const int keep = box == line ? lineCount : micCount;
+        while (box->count() > keep)
+            box->removeItem(box->count() - 1);
+        box->setCurrentIndex(0);
+    }
+}
+
 void TestDeviceLink::hiddenInputToggle() {
     ports->addSource("Other In");
     ports->addSource("In A");
@@ -833,6 +943,76 @@ void TestDeviceLink::unplugMidDumpRestoresSending() {
     QVERIFY(!window->start_read_flag);
     QCOMPARE(window->sendEnabled, 1);
     QVERIFY(!window->readBackTimer->isActive());
+}
+
+// The label alone does not show that the device is still there: after a
+// replug within one check, or with a second unit of the same name taking the
+// unplugged one's index, the open ports reach endpoints that no longer exist.
+void TestDeviceLink::staleEndpointsCloseAtNextCheck_data() {
+    QTest::addColumn<int>("scenario");
+    QTest::newRow("quick replug") << 0;
+    QTest::newRow("source replugged") << 1;
+    QTest::newRow("twin unit unplugged") << 2;
+}
+
+void TestDeviceLink::staleEndpointsCloseAtNextCheck() {
+    QFETCH(int, scenario);
+    Device first("Dev", "Dev");
+    std::unique_ptr<Device> twin;
+    if (scenario == 2)
+        twin = std::make_unique<Device>("Dev", "Dev");
+    connectTo(first);
+    QCOMPARE(window->currentOutDevice, QString("Dev [0]"));
+    QVERIFY(window->midiIn->connected);
+
+    switch (scenario) {
+    case 0:
+        first.unplug();
+        QVERIFY(first.plug());
+        break;
+    case 1:
+        QVERIFY(first.replugSource());
+        break;
+    default:
+        first.unplug(); // the twin moves up to index 0
+        break;
+    }
+    FakeDevice& device = scenario == 2 ? *twin : first;
+    QCOMPARE(device.outputLabel(), QString("Dev [0]"));
+
+    ModalAnswerer answerer; // no box may appear
+    trace->clear();
+    invoke("checkDevices");
+    QVERIFY(!window->midiOut->connected);
+    QVERIFY(!window->midiIn->connected);
+    QVERIFY(window->currentOutDevice.isEmpty());
+    QVERIFY(!window->deviceCheckTimer->isActive());
+    QCOMPARE(trace->count("MIDI Out device disconnected."), 1);
+    QCOMPARE(trace->count("All devices disconnected, stopping device check timer."), 1);
+
+    // A value the panel does not show yet, so only the new dump can set it.
+    auto* threshold = qobject_cast<QAbstractSlider*>(control("verticalSlider_line2_1_1"));
+    QVERIFY(threshold);
+    const int value = threshold->value() == threshold->minimum() ? threshold->minimum() + 1
+                                                                 : threshold->minimum();
+    device.setParameter(0xBF, 1, value);
+    const int requests = device.readRequestCount();
+
+    // One pick of the entry connects to the endpoints that are there now.
+    window->update_list();
+    trace->clear();
+    pick("Dev [0]");
+    QVERIFY(window->midiOut->connected);
+    QVERIFY(window->midiIn->connected);
+    QCOMPARE(window->midiIn->handles->endpointRef, device.source());
+    QCOMPARE(window->midiOut->handles->endpointRef, device.destination());
+    QCOMPARE(device.readRequestCount(), requests + 1);
+    // Sooner than the read-back time-out, which would clear the flag as well.
+    QTRY_COMPARE_WITH_TIMEOUT(trace->count("duqujieshula"), 1, MainWindow::kReadBackTimeoutMs / 2);
+    QCOMPARE(threshold->value(), value);
+    QVERIFY(!window->start_read_flag);
+    QVERIFY(answerer.records().isEmpty());
+    QVERIFY(window->deviceCheckTimer->isActive());
 }
 
 // ---- Read-back state

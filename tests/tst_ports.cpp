@@ -8,6 +8,9 @@
 #include "support/midibytes.h"
 #include "support/tracerecorder.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -74,9 +77,12 @@ private slots:
     void sendTraces_data();
     void sendTraces();
     void sendToVanishedDestination();
+    void endpointListed_data();
+    void endpointListed();
 
     void packetsBecomeSignalsInOrder();
     void destroyWhileFlooded();
+    void floodIsBoundedAndStaysResponsive();
 };
 
 void TestPorts::cleanup() {
@@ -401,6 +407,39 @@ void TestPorts::sendToVanishedDestination() {
     }));
 }
 
+void TestPorts::endpointListed_data() {
+    QTest::addColumn<bool>("input");
+    QTest::newRow("output") << false;
+    QTest::newRow("input") << true;
+}
+
+void TestPorts::endpointListed() {
+    QFETCH(bool, input);
+    FakeDevice other("Other MIDIOUT");
+    FakeDevice device;
+    QMidiOut out;
+    QMidiIn in;
+    auto listed = [&] { return input ? in.endpointListed() : out.endpointListed(); };
+    auto connect = [&] {
+        return input ? in.connect(device.sourceIndex()) : out.connect(device.destinationIndex());
+    };
+    QVERIFY(!listed()); // closed
+    QVERIFY(connect());
+    QVERIFY(listed());
+    // Another endpoint going away shifts the device's index, not its reference.
+    other.unplug();
+    QVERIFY(listed());
+    // Replugged: the same name at the same index, but a new endpoint.
+    device.unplug();
+    QVERIFY(!listed());
+    QVERIFY(device.plug());
+    QCOMPARE(device.destinationIndex(), 0);
+    QVERIFY(!listed());
+    QVERIFY(input ? in.connected : out.connected); // the query closes nothing
+    QVERIFY(connect());
+    QVERIFY(listed());
+}
+
 void TestPorts::packetsBecomeSignalsInOrder() {
     FakeDevice device;
     QMidiIn in;
@@ -436,6 +475,96 @@ void TestPorts::destroyWhileFlooded() {
     stop = true;
     flood.join();
     QVERIFY(noPortObjectsLeft());
+}
+
+// A source that sends faster than the receiving thread handles packets: what
+// waits stays bounded, the thread keeps handling its other events, the drops
+// are traced once per burst, and input after the flood arrives.
+void TestPorts::floodIsBoundedAndStaysResponsive() {
+    FakeDevice device;
+    QMidiIn in;
+    int handled = 0;
+    QByteArray last;
+    QObject receiver;
+    QObject::connect(&in, &QMidiIn::midiMessageReceived, &receiver, [&](const QByteArray& m) {
+        ++handled;
+        last = m;
+    });
+    QVERIFY(in.connect(device.sourceIndex()));
+    TraceRecorder traces;
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread flood([&] {
+        const QByteArray cc = bytes({0xBF, 0x01, 0x40});
+        while (!stop) {
+            device.sendPacketList({cc, cc, cc, cc});
+            sent += 4;
+        }
+    });
+    auto stopFlood = qScopeGuard([&] {
+        stop = true;
+        flood.join();
+    });
+
+    // The receiving thread is busy elsewhere: the backlog fills to its limit
+    // and stays there while the flood goes on.
+    QElapsedTimer clock;
+    clock.start();
+    while (in.waitingPackets() < QMidiIn::kMaxWaitingPackets && clock.elapsed() < 20000)
+        QThread::msleep(5);
+    QCOMPARE(in.waitingPackets(), QMidiIn::kMaxWaitingPackets);
+    const long sentWhenFull = sent;
+    while (sent < sentWhenFull + 4 * QMidiIn::kMaxWaitingPackets && clock.elapsed() < 20000)
+        QThread::msleep(5); // without handling events
+    QCOMPARE(in.waitingPackets(), QMidiIn::kMaxWaitingPackets);
+
+    // Handling events again while the flood goes on: an event posted now is
+    // handled within a second, every time.
+    int maxWaiting = 0;
+    QElapsedTimer flooding;
+    flooding.start();
+    for (int round = 0; round < 10 || flooding.elapsed() < 2000; ++round) {
+        bool done = false;
+        QMetaObject::invokeMethod(
+            &receiver, [&done] { done = true; }, Qt::QueuedConnection);
+        QElapsedTimer latency;
+        latency.start();
+        while (!done && latency.elapsed() < 5000) {
+            maxWaiting = qMax(maxWaiting, in.waitingPackets());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        QVERIFY(done);
+        QVERIFY2(latency.elapsed() < 1000, qPrintable(QString::number(latency.elapsed())));
+    }
+    QVERIFY(maxWaiting <= QMidiIn::kMaxWaitingPackets);
+    QVERIFY(handled >= QMidiIn::kMaxWaitingPackets);
+
+    stop = true;
+    stopFlood.dismiss();
+    flood.join();
+    QVERIFY(midistandin::waitUntilDrained(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(in.waitingPackets(), 0, 20000);
+
+    // Every burst of drops left one line with its count; together they
+    // account for what the flood sent and nobody handled.
+    long droppedTotal = 0;
+    const QStringList warnings = traces.lines(QtWarningMsg);
+    QVERIFY(!warnings.isEmpty());
+    const QRegularExpression line("^MIDI input overloaded: dropped (\\d+) packets$");
+    for (const QString& warning : warnings) {
+        const QRegularExpressionMatch match = line.match(warning);
+        QVERIFY2(match.hasMatch(), qPrintable(warning));
+        QVERIFY(match.captured(1).toLong() > 0);
+        droppedTotal += match.captured(1).toLong();
+    }
+    QVERIFY(droppedTotal > 0);
+    QVERIFY(droppedTotal <= sent - handled);
+
+    // Input after the flood arrives.
+    const QByteArray after = bytes({0xBE, 0x05, 0x06});
+    QVERIFY(device.sendPacket(after));
+    QTRY_COMPARE_WITH_TIMEOUT(last, after, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestPorts)

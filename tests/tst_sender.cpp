@@ -8,8 +8,10 @@
 #include "support/midibytes.h"
 #include "support/tracerecorder.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
@@ -46,7 +48,10 @@ private slots:
 
     void sendPausesAndProcessesEvents();
     void closedPortStillPauses();
+    void pauseWaitsForEvents();
     void nestedSendGoesOutBeforeOuterReturns();
+    void nestedSendUnderEachEventDispatcher_data();
+    void nestedSendUnderEachEventDispatcher();
     void abVariantSwitchesBoxOnFirst();
 
 private:
@@ -211,19 +216,80 @@ void TestSender::closedPortStillPauses() {
     QVERIFY(trace->contains(QStringLiteral("no connect")));
 }
 
+void TestSender::pauseWaitsForEvents() {
+    // The event loop announces every wait for events; a pause that only
+    // polls would never wait.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QVERIFY(dispatcher);
+    int waits = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&waits] { ++waits; });
+    QElapsedTimer clock;
+    clock.start();
+    bool result = false;
+    const bool paused = processedEventsDuring(
+        [&] { result = controller->sendControlChange(1, "LINEIN噪音门_ratio", 15, 4); });
+    const qint64 elapsed = clock.elapsed();
+    const int waitsDuringSend = waits;
+    QObject::disconnect(counting);
+    QVERIFY(result);
+    QVERIFY(paused);
+    QVERIFY(waitsDuringSend >= 1);
+    QVERIFY(elapsed >= MidiController::kPauseMs);
+}
+
 void TestSender::nestedSendGoesOutBeforeOuterReturns() {
     // A slider moved during a send's pause (as the user would) makes its own
     // send at once, inside the outer call.
     QSlider slider;
     slider.setRange(0, 127);
-    QObject::connect(&slider, &QSlider::valueChanged, [this](int v) {
+    bool innerReturned = false;
+    QObject::connect(&slider, &QSlider::valueChanged, [this, &innerReturned](int v) {
         controller->sendControlChange(1, QStringLiteral("LINE IN混响_Wet"), 15, v);
+        innerReturned = true;
     });
     QTimer::singleShot(0, &slider, [&slider] { slider.setValue(77); });
     QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 11));
-    // Both messages were handed to the port before the outer call returned.
-    QVERIFY(device->waitForMessages(2));
+    // The inner send ran to its end inside the outer call's pause ...
+    QVERIFY(innerReturned);
+    // ... and both messages were handed to the port before the outer call
+    // returned: the device has them without any further event processing.
+    QVERIFY(midistandin::waitUntilDrained(5000));
     QCOMPARE(device->messages(), (QList<QByteArray>{bytes({0xBF, 9, 11}), bytes({0xBF, 10, 77})}));
+}
+
+void TestSender::nestedSendUnderEachEventDispatcher_data() {
+    QTest::addColumn<bool>("glib");
+    QTest::newRow("glib") << true;
+    QTest::newRow("plain") << false;
+}
+
+// Qt's two event dispatchers order their work differently: the plain one
+// handles posted events and only then waits in the same pass, so a nested
+// send handled there runs past the outer pause's deadline before that wait.
+// The outer pause must still end; the nested case runs in a child process
+// made with the dispatcher chosen.
+void TestSender::nestedSendUnderEachEventDispatcher() {
+    QFETCH(bool, glib);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (glib)
+        env.remove(QStringLiteral("QT_NO_GLIB"));
+    else
+        env.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("nestedSendGoesOutBeforeOuterReturns")});
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(finished, "the outer pause never ended");
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             child.readAll().constData());
 }
 
 void TestSender::abVariantSwitchesBoxOnFirst() {

@@ -10,6 +10,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreMIDI/CoreMIDI.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -85,6 +86,7 @@ private slots:
     void packetListLimits();
     void stringsConvertAndFit();
     void deliveryIsOnReceiveThreadInOrder();
+    void fastSenderIsHeldBack();
     void disposeWaitsForRunningCallback_data();
     void disposeWaitsForRunningCallback();
     void readCallbackMayAnswerAndDispose();
@@ -242,6 +244,56 @@ void TestStandIn::deliveryIsOnReceiveThreadInOrder() {
         QCOMPARE(log.threads[static_cast<std::size_t>(i)], log.threads[0]); // one thread
     }
     QVERIFY(!midistandin::onReceiveThread());
+    MIDIClientDispose(client);
+}
+
+// A sender faster than the read procedure waits for room instead of
+// queueing without bound; nothing is lost, and the order holds.
+void TestStandIn::fastSenderIsHeldBack() {
+    struct Held {
+        std::atomic<bool> released{false};
+        Log log;
+        static void read(const MIDIPacketList* list, void* refCon, void* conn) {
+            auto* self = static_cast<Held*>(refCon);
+            while (!self->released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Log::read(list, &self->log, conn);
+        }
+    } held;
+    MIDIClientRef client = 0;
+    MIDIClientCreate(CFSTR("c"), nullptr, nullptr, &client);
+    MIDIEndpointRef dest = 0;
+    MIDIPortRef port = 0;
+    MIDIDestinationCreate(client, CFSTR("d"), &Held::read, &held, &dest);
+    MIDIOutputPortCreate(client, CFSTR("p"), &port);
+    const std::size_t limit = midistandin::maxQueuedPacketLists();
+    const int total = static_cast<int>(limit) + 200;
+    std::atomic<int> sent{0};
+    std::thread sender([&] {
+        for (int i = 0; i < total; ++i) {
+            OnePacket packet({static_cast<Byte>(i & 0x7F)});
+            MIDISend(port, dest, packet.list());
+            ++sent;
+        }
+    });
+    // The read procedure is held: the sender gets as far as the queue lets it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    std::size_t most = 0;
+    while (sent < total && std::chrono::steady_clock::now() < until) {
+        most = std::max(most, midistandin::queuedPacketLists());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    most = std::max(most, midistandin::queuedPacketLists());
+    const int sentWhileHeld = sent;
+    held.released = true;
+    sender.join();
+    QVERIFY(most <= limit);
+    QVERIFY(sentWhileHeld < total);
+    QVERIFY(midistandin::waitUntilDrained(30000));
+    QCOMPARE(held.log.calls.load(), total);
+    std::lock_guard<std::mutex> lock(held.log.mutex);
+    for (int i = 0; i < total; ++i)
+        QCOMPARE(held.log.firstBytes[static_cast<std::size_t>(i)], Byte(i & 0x7F));
     MIDIClientDispose(client);
 }
 

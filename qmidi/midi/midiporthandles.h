@@ -20,3 +20,16 @@ inline void releaseMidiPortHandles(MidiPortHandles*& handles) {
     delete handles;
     handles = nullptr;
 }
+
+// True when the open record's endpoint is among the endpoints that count()
+// and at() list now (the destinations or the sources).
+inline bool endpointListedIn(const MidiPortHandles* handles, ItemCount (*count)(),
+                             MIDIEndpointRef (*at)(ItemCount)) {
+    if (!handles || handles->endpointRef == 0)
+        return false;
+    const ItemCount n = count();
+    for (ItemCount i = 0; i < n; ++i)
+        if (at(i) == handles->endpointRef)
+            return true;
+    return false;
+}

@@ -7,7 +7,12 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
-QMidiIn::QMidiIn(QObject* parent) : QObject(parent), connected(false), handles(nullptr) {}
+QMidiIn::QMidiIn(QObject* parent) : QObject(parent), connected(false), handles(nullptr) {
+    // Connected before any receiver, so for every packet this runs on this
+    // object's thread just before the receivers' slots: what it counts down
+    // is what still waits there.
+    QObject::connect(this, &QMidiIn::midiMessageReceived, this, [this] { packetHandled(); });
+}
 
 QMidiIn::~QMidiIn() {
     disconnect();
@@ -94,6 +99,10 @@ void QMidiIn::disconnect() {
     handles = nullptr;
 }
 
+bool QMidiIn::endpointListed() const {
+    return connected && endpointListedIn(handles, &MIDIGetNumberOfSources, &MIDIGetSource);
+}
+
 // Runs on the MIDI receive thread: one signal per packet, the bytes exactly
 // as they came.
 void QMidiIn::midiInputCallback(const MIDIPacketList* list, void* readProcRefCon, void*) {
@@ -101,9 +110,24 @@ void QMidiIn::midiInputCallback(const MIDIPacketList* list, void* readProcRefCon
         return;
     auto* self = static_cast<QMidiIn*>(readProcRefCon);
     const MIDIPacket* packet = &list->packet[0];
-    for (UInt32 i = 0; i < list->numPackets; ++i) {
+    for (UInt32 i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet)) {
+        // Only this thread counts up, so the backlog never passes the limit.
+        if (self->overloaded.load(std::memory_order_acquire) ||
+            self->waiting.load(std::memory_order_acquire) >= kMaxWaitingPackets) {
+            self->overloaded.store(true, std::memory_order_release);
+            self->dropped.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        self->waiting.fetch_add(1, std::memory_order_acq_rel);
         const QByteArray message(reinterpret_cast<const char*>(packet->data), packet->length);
         emit self->midiMessageReceived(message);
-        packet = MIDIPacketNext(packet);
     }
+}
+
+void QMidiIn::packetHandled() {
+    const int left = waiting.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left > kMaxWaitingPackets / 2 || !overloaded.load(std::memory_order_acquire))
+        return;
+    overloaded.store(false, std::memory_order_release);
+    qWarning() << "MIDI input overloaded: dropped" << dropped.exchange(0) << "packets";
 }

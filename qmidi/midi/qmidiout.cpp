@@ -155,6 +155,11 @@ void QMidiOut::disconnect() {
     handles = nullptr;
 }
 
+bool QMidiOut::endpointListed() const {
+    return connected &&
+           endpointListedIn(handles, &MIDIGetNumberOfDestinations, &MIDIGetDestination);
+}
+
 void QMidiOut::sendMidiMessage(const QString& kind, const QVariant& payload) {
     if (!connected) {
         qDebug() << "no connect";

@@ -20,6 +20,9 @@ public:
     static QMap<QString, QString> devices();
     bool connect(int index);
     void disconnect();
+    // True while open and the connected destination is still one of the
+    // system's destinations (a replug gives the same port a new endpoint).
+    bool endpointListed() const;
 
     void sendMidiMessage(const QString& kind, const QVariant& payload);
     void sendMsg(const QByteArray& message);

@@ -162,6 +162,16 @@ public:
         });
     }
 
+    // Callers other than the receive thread wait while the queue is full, so
+    // a source that sends faster than the read procedures run is slowed down
+    // instead of queueing without bound. The receive thread itself (a read
+    // procedure that answers) never waits: nothing else would make room.
+    void waitForRoom(std::unique_lock<std::mutex>& lock) {
+        if (onReceiveThread())
+            return;
+        idle.wait(lock, [&] { return stopping || queue.size() < kMaxQueued; });
+    }
+
     void enqueue(Delivery delivery) {
         if (stopping)
             return;
@@ -176,6 +186,13 @@ public:
         return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [&] { return stopping || (queue.empty() && !running.active); });
     }
+
+    std::size_t queued() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return queue.size();
+    }
+
+    static constexpr std::size_t kMaxQueued = 1024; // packet lists
 
     std::map<MIDIObjectRef, Object> objects; // ordered by ref, i.e. by creation
     std::vector<MIDIEndpointRef> destinations;
@@ -303,6 +320,14 @@ bool waitUntilDrained(int timeoutMs) {
 
 bool onReceiveThread() {
     return Registry::instance().onReceiveThread();
+}
+
+std::size_t queuedPacketLists() {
+    return Registry::instance().queued();
+}
+
+std::size_t maxQueuedPacketLists() {
+    return Registry::kMaxQueued;
 }
 
 } // namespace midistandin
@@ -531,7 +556,7 @@ OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef dest, const MIDIPacketList* 
     if (!pktlist)
         return paramErr;
     Registry& r = Registry::instance();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::unique_lock<std::mutex> lock(r.mutex);
     if (OSStatus status = r.injected(Call::Send))
         return status;
     if (!r.find(port, Kind::OutputPort))
@@ -544,6 +569,7 @@ OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef dest, const MIDIPacketList* 
     Delivery delivery;
     delivery.target = dest;
     delivery.list = copyList(pktlist);
+    r.waitForRoom(lock);
     r.enqueue(std::move(delivery));
     return noErr;
 }
@@ -583,7 +609,7 @@ OSStatus MIDIReceived(MIDIEndpointRef src, const MIDIPacketList* pktlist) {
     if (!pktlist)
         return paramErr;
     Registry& r = Registry::instance();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::unique_lock<std::mutex> lock(r.mutex);
     if (OSStatus status = r.injected(Call::Received))
         return status;
     Object* s = r.find(src);
@@ -591,6 +617,10 @@ OSStatus MIDIReceived(MIDIEndpointRef src, const MIDIPacketList* pktlist) {
         return kMIDIObjectNotFound;
     if (s->kind != Kind::Source)
         return kMIDIWrongEndpointType;
+    r.waitForRoom(lock);
+    // The connections are looked at after the wait: they may have changed.
+    if (!r.find(src, Kind::Source))
+        return kMIDIObjectNotFound;
     std::vector<Byte> copy;
     for (const Connection& c : r.connections) {
         if (c.source != src)

@@ -4,6 +4,7 @@
 
 #include <CoreMIDI/CoreMIDI.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,11 @@ bool waitUntilDrained(int timeoutMs);
 
 // True on the layer's receive thread (inside a read procedure).
 bool onReceiveThread();
+
+// Packet lists queued for the receive thread and not yet handed over, and
+// the most that may wait: senders other than the receive thread are held
+// back while the queue is full.
+std::size_t queuedPacketLists();
+std::size_t maxQueuedPacketLists();
 
 } // namespace midistandin

@@ -132,6 +132,29 @@ void FakeDevice::unplug() {
         MIDIEndpointDispose(src);
 }
 
+bool FakeDevice::replugSource() {
+    MIDIEndpointRef old = 0;
+    QString name;
+    {
+        QMutexLocker locker(&mutex);
+        old = sourceRef;
+        name = srcName;
+        sourceRef = 0;
+    }
+    if (old == 0)
+        return false;
+    MIDIEndpointDispose(old);
+    MIDIEndpointRef fresh = 0;
+    CFStringRef cfName = newCFString(name);
+    const OSStatus status = MIDISourceCreate(client, cfName, &fresh);
+    CFRelease(cfName);
+    if (status != noErr)
+        return false;
+    QMutexLocker locker(&mutex);
+    sourceRef = fresh;
+    return true;
+}
+
 void FakeDevice::rename(const QString& destinationName, const QString& sourceName) {
     MIDIEndpointRef dest, src;
     const QString newSrcName = sourceName.isNull() ? sourceNameFor(destinationName) : sourceName;

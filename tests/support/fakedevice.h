@@ -54,6 +54,9 @@ public:
     bool plugAt(int destinationIndex, int sourceIndex);
     // Disposes both endpoints; endpoints after them shift down by one.
     void unplug();
+    // Disposes the source alone and creates a new one, under the same name,
+    // at the end of the source list; false when unplugged or on failure.
+    bool replugSource();
     // Renames both endpoints (name and display name follow).
     void rename(const QString& destinationName, const QString& sourceName = QString());
     QString destinationName() const;
