@@ -5,6 +5,7 @@
 #include "midi/qmidiout.h"
 #include "ui/fontfix.h"
 #include "ui/lifetime.h"
+#include "ui/selectedstrip.h"
 #include "ui_mainwindow.h"
 
 #include <QEvent>
@@ -26,8 +27,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->scrollAreaWidgetContents_2->setcurrectpage(currentPage);
     start_read_flag = false;
     ui->stackedWidget->setCurrentIndex(0);
-    ui->Line2_groupBox->setStyleSheet(
-        "QGroupBox {background-color: orange;border: 2px solid orange;}");
+    ui->Line2_groupBox->setStyleSheet(kSelectedStripSheet);
     initcombox();
     ui->scrollAreaWidgetContents_2->setDrawFrame(true, false);
     ui->scrollAreaWidgetContents->setLineGroupBox(ui->Line_groupBox, ui->mic_groupBox,

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "device/midicontroller.h"
+#include "device/portlabel.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
 #include "ui_mainwindow.h"
@@ -111,7 +112,7 @@ void MainWindow::checkDevices() {
     const bool endpointsListed =
         midiOut->endpointListed() && (!midiIn->connected || midiIn->endpointListed());
     for (auto it = ports.constBegin(); it != ports.constEnd(); ++it)
-        if (it.value() + " [" + it.key() + "]" == currentOutDevice && endpointsListed)
+        if (portLabel(it.value(), it.key()) == currentOutDevice && endpointsListed)
             return;
     if (!midiOut->connected)
         return;

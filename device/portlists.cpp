@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include "device/portlabel.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
 #include "ui_mainwindow.h"
@@ -15,10 +16,6 @@ namespace {
 // The system's built-in synthesiser is no device to configure: it keeps its
 // place in the maps but gets no menu entry.
 const QString kSynthesiserName = QStringLiteral("Microsoft GS Wavetable Synth");
-
-QString portLabel(const QString& name, const QString& key) {
-    return name + " [" + key + "]";
-}
 
 // True when the scan's set of endpoint keys differs from the one remembered.
 bool keysChanged(const QMap<QString, QString>& scan, const QMap<QString, QString>& known) {

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "ui/selectedstrip.h"
 #include "ui_mainwindow.h"
 
 #include <QDebug>
@@ -7,8 +8,6 @@
 #include <QStackedWidget>
 
 namespace {
-const char kSelectedBoxSheet[] = "QGroupBox {background-color: orange;border: 2px solid orange;}";
-
 QRect globalRect(const QWidget* widget) {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
@@ -30,7 +29,7 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
         ui->scrollAreaWidgetContents->setcurrectpage(1);
         ui->scrollAreaWidgetContents_2->setcurrectpage(currentPage);
         ui->stackedWidget->setCurrentIndex(0);
-        ui->Line2_groupBox->setStyleSheet(kSelectedBoxSheet);
+        ui->Line2_groupBox->setStyleSheet(kSelectedStripSheet);
     } else if (micRect.contains(p)) {
         qDebug() << "in mic";
         ui->scrollAreaWidgetContents->setDrawFrame(false, true);
@@ -39,7 +38,7 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
         ui->scrollAreaWidgetContents->setcurrectpage(2);
         ui->scrollAreaWidgetContents_2->setcurrectpage(currentPage);
         ui->stackedWidget->setCurrentIndex(1);
-        ui->mic_groupBox->setStyleSheet(kSelectedBoxSheet);
+        ui->mic_groupBox->setStyleSheet(kSelectedStripSheet);
     }
     ui->scrollAreaWidgetContents->update();
     ui->scrollAreaWidgetContents_2->update();

@@ -179,10 +179,7 @@ void QMidiOut::sendMidiMessage(const QString& kind, const QVariant& payload) {
         sendMsg(bytes);
     } else if (kind == QLatin1String("sysex")) {
         const QByteArray bytes = payload.toByteArray();
-        QString hex;
-        for (char byte : bytes)
-            hex += QString("%1 ").arg(static_cast<quint8>(byte), 2, 16, QChar('0')).toUpper();
-        qDebug() << "MIDI Message in Hex:" << hex.trimmed();
+        qDebug() << "MIDI Message in Hex:" << QString::fromLatin1(bytes.toHex(' ').toUpper());
         sendSysEx(bytes);
     } else {
         qDebug() << "no know message" << kind;
