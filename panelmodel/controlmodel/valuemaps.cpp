@@ -28,16 +28,11 @@ quint16 combineBytes(int high, int low) {
 }
 
 void filterTypeTable() {
+    // A type's code is its place in the list every type box shows.
     QMap<QString, int>& table = typeCodes();
-    table.insert(QStringLiteral("High Pass"), 4);
-    table.insert(QStringLiteral("Low Pass"), 3);
-    table.insert(QStringLiteral("Band Pass"), 5);
-    table.insert(QStringLiteral("Low Shelf"), 1);
-    table.insert(QStringLiteral("High Shelf"), 2);
-    table.insert(QStringLiteral("Peaking"), 0);
-    table.insert(QStringLiteral("Notch"), 6);
-    table.insert(QStringLiteral("Low Pass Order"), 7);
-    table.insert(QStringLiteral("High Pass Order"), 8);
+    const QStringList& names = filterTypeNames();
+    for (int code = 0; code < names.size(); ++code)
+        table.insert(names[code], code);
 }
 
 int filterTypeCode(const QString& name) {
