@@ -62,6 +62,17 @@ public:
     }
 };
 
+// Counts the style changes a widget goes through: one per re-polish.
+class StyleChangeCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
 void sendPress(QWidget* target, const QPoint& local, const QPoint& global) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(global), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -94,6 +105,7 @@ private slots:
     void pressOnTabSwitchesNothing();
 
     void sliderLooks();
+    void sameLookIsNotRestyled();
     void typeBoxesStyled();
 
 private:
@@ -382,6 +394,47 @@ void TestStrips::sliderLooks() {
         QCOMPARE(slider->styleSheet(), green);
     }
     QCOMPARE(slider->value(), value);
+}
+
+// Re-setting a sheet a widget already has re-parses and re-polishes it for
+// nothing; a configuration dump would do that for up to 80 sliders.
+void TestStrips::sameLookIsNotRestyled() {
+    const QString grey = resourceText(":/qss/verticalSlider_disable.qss");
+    QSlider* slider = ui_->verticalSlider_line2_3_2;
+    StyleChangeCounter styleChanges;
+    slider->installEventFilter(&styleChanges);
+    window_->setdisable(slider);
+    QVERIFY(styleChanges.count > 0);
+    QCOMPARE(slider->styleSheet(), grey);
+    styleChanges.count = 0;
+    window_->setdisable(slider);
+    QCOMPARE(styleChanges.count, 0);
+    QCOMPARE(slider->styleSheet(), grey);
+    QVERIFY(!slider->isEnabled());
+    window_->setable(slider);
+    QVERIFY(styleChanges.count > 0);
+    styleChanges.count = 0;
+    window_->setable(slider);
+    QCOMPARE(styleChanges.count, 0);
+    QVERIFY(slider->isEnabled());
+    slider->removeEventFilter(&styleChanges);
+
+    // The equaliser switched off greys every filter slider; switching a
+    // filter off after that leaves its sliders' looks alone.
+    QSlider* filterSlider = ui_->checkBox2_F1_3_4;
+    TraceRecorder quiet;
+    ui_->checkBox_line2_6->setChecked(false);
+    QCOMPARE(filterSlider->styleSheet(), grey);
+    filterSlider->installEventFilter(&styleChanges);
+    ui_->checkBox2_F1_3->setChecked(false);
+    QCOMPARE(styleChanges.count, 0);
+    QCOMPARE(filterSlider->styleSheet(), grey);
+    QVERIFY(!filterSlider->isEnabled());
+    filterSlider->removeEventFilter(&styleChanges);
+    ui_->checkBox_line2_6->setChecked(true);
+    ui_->checkBox2_F1_3->setChecked(true);
+    QVERIFY(filterSlider->isEnabled());
+    QCOMPARE(filterSlider->styleSheet(), resourceText(":/qss/verticalSlider_able.qss"));
 }
 
 void TestStrips::typeBoxesStyled() {

@@ -1,3 +1,5 @@
+#include "ui/controlstyling.h"
+
 #include "app/lifetime.h"
 #include "app/mainwindow.h"
 #include "ui/nonpopupcomboboxstyle.h"
@@ -29,24 +31,41 @@ QList<QComboBox*> filterTypeBoxes(Ui::MainWindow* ui) {
             ui->comboBox2_F1_7, ui->comboBox2_F1_8, ui->comboBox2_F1_9, ui->comboBox2_F1_10};
 }
 
-// Read anew on every call; an unreadable resource gives an empty sheet.
-QString readStyleSheet(const QString& path) {
-    QFile file(path);
+// An unreadable resource gives an empty sheet.
+QString readStyleSheet(const char* path) {
+    QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
 }
 
+// The two slider looks. The resources are part of the program and never
+// change while it runs, so each is read once, on first use.
+const QString& greenSliderSheet() {
+    static const QString sheet = readStyleSheet(":/qss/verticalSlider_able.qss");
+    return sheet;
+}
+
+const QString& greySliderSheet() {
+    static const QString sheet = readStyleSheet(":/qss/verticalSlider_disable.qss");
+    return sheet;
+}
+
 } // namespace
+
+void applyStyleSheet(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
 
 void MainWindow::setable(QSlider* slider) {
     slider->setDisabled(false);
-    slider->setStyleSheet(readStyleSheet(QStringLiteral(":/qss/verticalSlider_able.qss")));
+    applyStyleSheet(slider, greenSliderSheet());
 }
 
 void MainWindow::setdisable(QSlider* slider) {
     slider->setDisabled(true);
-    slider->setStyleSheet(readStyleSheet(QStringLiteral(":/qss/verticalSlider_disable.qss")));
+    applyStyleSheet(slider, greySliderSheet());
 }
 
 void MainWindow::initcombox() {
