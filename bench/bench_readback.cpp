@@ -3,6 +3,11 @@
 // control set. At MIDI's wire rate such a dump takes about 160 ms to arrive;
 // applying it should cost a small fraction of that.
 //
+// Most of it is the looks: a dump that switches blocks and filters on and off
+// changes the style sheet of every slider it switches, and Qt re-parses and
+// re-polishes a widget for each change. The floor printed last is that part
+// alone: the same number of slider sheet changes made directly.
+//
 // Usage: bench_readback [--quick]
 
 #include "app/mainwindow.h"
@@ -11,6 +16,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QSlider>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +25,18 @@
 namespace {
 
 void silence(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// Counts the widgets re-polished (one style change each) while it is installed
+// on the application.
+class StyleChangeCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
 
 void appendMessage(QByteArray& bytes, int status, int controller, int value) {
     bytes.append(static_cast<char>(status));
@@ -98,13 +116,37 @@ int main(int argc, char** argv) {
     };
     // Alternating dumps: every control changes and its handler runs.
     QList<double> changing;
-    for (int run = 0; run < runs; ++run)
+    StyleChangeCounter restyled;
+    for (int run = 0; run < runs; ++run) {
+        if (run == runs - 1)
+            app.installEventFilter(&restyled);
         changing.append(apply(dumps[run % 2]));
+    }
+    app.removeEventFilter(&restyled);
     // The same dump again: no control changes, so this is the read-back's own
     // cost (parsing, markers, table look-ups) without the handlers.
     QList<double> unchanged;
     for (int run = 0; run < runs; ++run)
         unchanged.append(apply(dumps[(runs - 1) % 2]));
+    // The floor: every vertical slider switched between its two looks, as
+    // often as the dumps above switched them.
+    QList<QSlider*> sliders;
+    const QList<QSlider*> all = window.findChildren<QSlider*>();
+    for (QSlider* slider : all)
+        if (slider->orientation() == Qt::Vertical)
+            sliders.append(slider);
+    QList<double> looks;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (QSlider* slider : sliders) {
+            if (run % 2)
+                window.setable(slider);
+            else
+                window.setdisable(slider);
+        }
+        looks.append(timer.nsecsElapsed() / 1e6);
+    }
     qInstallMessageHandler(nullptr);
 
     auto median = [](QList<double> times) {
@@ -121,5 +163,8 @@ int main(int argc, char** argv) {
                 applied, 100.0 * applied / wireMs, wireMs);
     std::printf("  nothing changes:       median %.2f ms (the read-back without the handlers)\n",
                 median(unchanged));
+    std::printf("  widgets re-styled by one dump: %d\n", restyled.count);
+    std::printf("  style-sheet floor: %d slider sheet changes alone, median %.2f ms\n",
+                int(sliders.size()), median(looks));
     return 0;
 }
