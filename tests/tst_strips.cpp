@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTest>
@@ -450,6 +451,11 @@ void TestStrips::typeBoxesStyled() {
         ++typeBoxes;
         QCOMPARE(box->styleSheet(), sheet);
         QCOMPARE(box->style()->styleHint(QStyle::SH_ComboBox_Popup, nullptr, box), 0);
+        // Styled with its list measuring its first item only: the list is
+        // back to measuring each item.
+        auto* list = qobject_cast<QListView*>(box->view());
+        QVERIFY(list);
+        QVERIFY(!list->uniformItemSizes());
     }
     QCOMPARE(typeBoxes, 20);
 }

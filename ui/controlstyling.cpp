@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QList>
+#include <QListView>
 #include <QSlider>
 
 namespace {
@@ -78,8 +79,25 @@ void MainWindow::combox_setstyle() {
     // its base and is never deleted.
     auto* style = createForProcessLifetime<NonPopupComboBoxStyle>(QApplication::style());
     const QList<QComboBox*> boxes = filterTypeBoxes(ui);
+    // Each style and sheet change below changes a box's font several times,
+    // and every font change lays the box's item list out anew, measuring the
+    // text of each of its nine items. While styling, the lists measure only
+    // their first item; each is laid out in full once at the end, from the
+    // final fonts.
+    QList<QListView*> lists;
+    for (QComboBox* box : boxes) {
+        auto* list = qobject_cast<QListView*>(box->view());
+        if (list && !list->uniformItemSizes()) {
+            list->setUniformItemSizes(true);
+            lists.append(list);
+        }
+    }
     for (QComboBox* box : boxes)
         box->setStyle(style);
     for (QComboBox* box : boxes)
         box->setStyleSheet(kTypeBoxSheet);
+    for (QListView* list : lists) {
+        list->setUniformItemSizes(false);
+        list->doItemsLayout();
+    }
 }
