@@ -11,6 +11,7 @@
 // Usage: bench_readback [--quick]
 
 #include "app/mainwindow.h"
+#include "support/stylechangecounter.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -25,18 +26,6 @@
 namespace {
 
 void silence(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-// Counts the widgets re-polished (one style change each) while it is installed
-// on the application.
-class StyleChangeCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::StyleChange)
-            ++count;
-        return false;
-    }
-};
 
 void appendMessage(QByteArray& bytes, int status, int controller, int value) {
     bytes.append(static_cast<char>(status));

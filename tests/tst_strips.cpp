@@ -1,6 +1,7 @@
 // Signal-flow strips, page switching and the control styling of a real window.
 
 #include "app/mainwindow.h"
+#include "support/stylechangecounter.h"
 #include "support/tracerecorder.h"
 #include "ui/scrollareawidgetcontents.h"
 #include "ui_mainwindow.h"
@@ -59,17 +60,6 @@ public:
             auto* e = static_cast<QMouseEvent*>(event);
             presses.append({e->position(), e->globalPosition()});
         }
-        return false;
-    }
-};
-
-// Counts the style changes a widget goes through: one per re-polish.
-class StyleChangeCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::StyleChange)
-            ++count;
         return false;
     }
 };
