@@ -65,13 +65,18 @@ const char* const kDepthSlider = "verticalSlider_line_3_5";
 
 } // namespace
 
-ControlPanel::ControlPanel(MainWindow* window) : QObject(window), window_(window) {
-    // One walk over the window's tree instead of a search per control.
+QHash<QString, QObject*> objectsByName(const QObject* root) {
     QHash<QString, QObject*> objects;
-    const QList<QObject*> all = window->findChildren<QObject*>();
+    const QList<QObject*> all = root->findChildren<QObject*>();
     for (QObject* object : all)
         if (!object->objectName().isEmpty() && !objects.contains(object->objectName()))
             objects.insert(object->objectName(), object);
+    return objects;
+}
+
+ControlPanel::ControlPanel(MainWindow* window) : QObject(window), window_(window) {
+    // One walk over the window's tree instead of a search per control.
+    const QHash<QString, QObject*> objects = objectsByName(window);
 
     const QList<ControlRow>& rows = controlTable();
     controls_.resize(rows.size());

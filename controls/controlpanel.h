@@ -10,11 +10,16 @@
 #include <vector>
 
 class MainWindow;
+class QObject;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSlider;
 class QWidget;
+
+// The first object of each object name below root, found in one walk of the
+// tree; a name that no object below root has is not in it.
+QHash<QString, QObject*> objectsByName(const QObject* root);
 
 // The behaviours behind the effect controls' handlers, each written once and
 // driven by the rows of controlTable(). The window's slots hand over to it by
