@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
     std::printf("  every control changes: median %.2f ms (%.1f %% of the dump's %.0f ms on the "
                 "wire)\n",
                 applied, 100.0 * applied / wireMs, wireMs);
+    std::printf("  the first dump after start-up: %.2f ms (also finds the controls)\n",
+                changing.first());
     std::printf("  nothing changes:       median %.2f ms (the read-back without the handlers)\n",
                 median(unchanged));
     std::printf("  widgets re-styled by one dump: %d\n", restyled.count);
