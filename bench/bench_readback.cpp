@@ -3,14 +3,21 @@
 // control set. At MIDI's wire rate such a dump takes about 160 ms to arrive;
 // applying it should cost a small fraction of that.
 //
+// Most of it is the looks: a dump that switches blocks and filters on and off
+// changes the style sheet of every slider it switches, and Qt re-parses and
+// re-polishes a widget for each change. The floor printed last is that part
+// alone: the same number of slider sheet changes made directly.
+//
 // Usage: bench_readback [--quick]
 
 #include "app/mainwindow.h"
+#include "support/stylechangecounter.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QSlider>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,13 +105,37 @@ int main(int argc, char** argv) {
     };
     // Alternating dumps: every control changes and its handler runs.
     QList<double> changing;
-    for (int run = 0; run < runs; ++run)
+    StyleChangeCounter restyled;
+    for (int run = 0; run < runs; ++run) {
+        if (run == runs - 1)
+            app.installEventFilter(&restyled);
         changing.append(apply(dumps[run % 2]));
+    }
+    app.removeEventFilter(&restyled);
     // The same dump again: no control changes, so this is the read-back's own
     // cost (parsing, markers, table look-ups) without the handlers.
     QList<double> unchanged;
     for (int run = 0; run < runs; ++run)
         unchanged.append(apply(dumps[(runs - 1) % 2]));
+    // The floor: every vertical slider switched between its two looks, as
+    // often as the dumps above switched them.
+    QList<QSlider*> sliders;
+    const QList<QSlider*> all = window.findChildren<QSlider*>();
+    for (QSlider* slider : all)
+        if (slider->orientation() == Qt::Vertical)
+            sliders.append(slider);
+    QList<double> looks;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (QSlider* slider : sliders) {
+            if (run % 2)
+                window.setable(slider);
+            else
+                window.setdisable(slider);
+        }
+        looks.append(timer.nsecsElapsed() / 1e6);
+    }
     qInstallMessageHandler(nullptr);
 
     auto median = [](QList<double> times) {
@@ -119,7 +150,12 @@ int main(int argc, char** argv) {
     std::printf("  every control changes: median %.2f ms (%.1f %% of the dump's %.0f ms on the "
                 "wire)\n",
                 applied, 100.0 * applied / wireMs, wireMs);
+    std::printf("  the first dump after start-up: %.2f ms (also finds the controls)\n",
+                changing.first());
     std::printf("  nothing changes:       median %.2f ms (the read-back without the handlers)\n",
                 median(unchanged));
+    std::printf("  widgets re-styled by one dump: %d\n", restyled.count);
+    std::printf("  style-sheet floor: %d slider sheet changes alone, median %.2f ms\n",
+                int(sliders.size()), median(looks));
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "app/mainwindow.h"
 #include "controlmodel/valuemaps.h"
 #include "device/midicontroller.h"
+#include "ui/controlstyling.h"
+#include "ui/objectsbyname.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,11 +68,7 @@ const char* const kDepthSlider = "verticalSlider_line_3_5";
 
 ControlPanel::ControlPanel(MainWindow* window) : QObject(window), window_(window) {
     // One walk over the window's tree instead of a search per control.
-    QHash<QString, QObject*> objects;
-    const QList<QObject*> all = window->findChildren<QObject*>();
-    for (QObject* object : all)
-        if (!object->objectName().isEmpty() && !objects.contains(object->objectName()))
-            objects.insert(object->objectName(), object);
+    const QHash<QString, QObject*> objects = objectsByName(window);
 
     const QList<ControlRow>& rows = controlTable();
     controls_.resize(rows.size());
@@ -245,7 +243,7 @@ void ControlPanel::blockSwitched(Control& c, int state) {
             if (s->slider)
                 window_->setable(s->slider);
         if (c.label)
-            c.label->setStyleSheet(QString::fromUtf8(kGreenTitle));
+            applyStyleSheet(c.label, QString::fromUtf8(kGreenTitle));
         if (reading())
             return;
         send(c, 1);
@@ -261,7 +259,7 @@ void ControlPanel::blockSwitched(Control& c, int state) {
         if (mute && mute->box)
             mute->box->setDisabled(true);
         if (c.label)
-            c.label->setStyleSheet(QString::fromUtf8(kGreyTitle));
+            applyStyleSheet(c.label, QString::fromUtf8(kGreyTitle));
         if (reading())
             return;
         send(c, 0);
@@ -300,8 +298,9 @@ void ControlPanel::equaliserSwitched(Control& eq, int state) {
     if (state == 0) {
         if (pregain && pregain->slider) {
             pregain->slider->setDisabled(true);
-            pregain->slider->setStyleSheet(QString::fromUtf8(
-                eq.row->input == ControlInput::LineIn ? kGreyPregainLine : kGreyPregainMic));
+            applyStyleSheet(pregain->slider, QString::fromUtf8(eq.row->input == ControlInput::LineIn
+                                                                   ? kGreyPregainLine
+                                                                   : kGreyPregainMic));
         }
         for (Control* f : filters)
             for (Control* s : sliders(*f))
@@ -311,7 +310,7 @@ void ControlPanel::equaliserSwitched(Control& eq, int state) {
             if (f->box)
                 f->box->setDisabled(true);
         if (eq.label)
-            eq.label->setStyleSheet(QString::fromUtf8(kGreyTitle));
+            applyStyleSheet(eq.label, QString::fromUtf8(kGreyTitle));
         if (!reading())
             send(eq, 0);
         return;
@@ -326,13 +325,13 @@ void ControlPanel::equaliserSwitched(Control& eq, int state) {
                     window_->setable(s->slider);
     if (pregain && pregain->slider) {
         pregain->slider->setDisabled(false);
-        pregain->slider->setStyleSheet(QString::fromUtf8(kGreenPregain));
+        applyStyleSheet(pregain->slider, QString::fromUtf8(kGreenPregain));
     }
     for (Control* f : filters)
         if (f->box)
             f->box->setDisabled(false);
     if (eq.label)
-        eq.label->setStyleSheet(QString::fromUtf8(kGreenTitle));
+        applyStyleSheet(eq.label, QString::fromUtf8(kGreenTitle));
     if (reading())
         return;
 

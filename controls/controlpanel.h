@@ -10,6 +10,7 @@
 #include <vector>
 
 class MainWindow;
+class QObject;
 class QCheckBox;
 class QComboBox;
 class QLabel;

@@ -1,6 +1,7 @@
 // Signal-flow strips, page switching and the control styling of a real window.
 
 #include "app/mainwindow.h"
+#include "support/stylechangecounter.h"
 #include "support/tracerecorder.h"
 #include "ui/scrollareawidgetcontents.h"
 #include "ui_mainwindow.h"
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTest>
@@ -96,6 +98,7 @@ private slots:
     void pressOnTabSwitchesNothing();
 
     void sliderLooks();
+    void sameLookIsNotRestyled();
     void typeBoxesStyled();
 
     void stripTextsFit_data();
@@ -390,6 +393,47 @@ void TestStrips::sliderLooks() {
     QCOMPARE(slider->value(), value);
 }
 
+// Re-setting a sheet a widget already has re-parses and re-polishes it for
+// nothing; a configuration dump would do that for up to 80 sliders.
+void TestStrips::sameLookIsNotRestyled() {
+    const QString grey = resourceText(":/qss/verticalSlider_disable.qss");
+    QSlider* slider = ui_->verticalSlider_line2_3_2;
+    StyleChangeCounter styleChanges;
+    slider->installEventFilter(&styleChanges);
+    window_->setdisable(slider);
+    QVERIFY(styleChanges.count > 0);
+    QCOMPARE(slider->styleSheet(), grey);
+    styleChanges.count = 0;
+    window_->setdisable(slider);
+    QCOMPARE(styleChanges.count, 0);
+    QCOMPARE(slider->styleSheet(), grey);
+    QVERIFY(!slider->isEnabled());
+    window_->setable(slider);
+    QVERIFY(styleChanges.count > 0);
+    styleChanges.count = 0;
+    window_->setable(slider);
+    QCOMPARE(styleChanges.count, 0);
+    QVERIFY(slider->isEnabled());
+    slider->removeEventFilter(&styleChanges);
+
+    // The equaliser switched off greys every filter slider; switching a
+    // filter off after that leaves its sliders' looks alone.
+    QSlider* filterSlider = ui_->checkBox2_F1_3_4;
+    TraceRecorder quiet;
+    ui_->checkBox_line2_6->setChecked(false);
+    QCOMPARE(filterSlider->styleSheet(), grey);
+    filterSlider->installEventFilter(&styleChanges);
+    ui_->checkBox2_F1_3->setChecked(false);
+    QCOMPARE(styleChanges.count, 0);
+    QCOMPARE(filterSlider->styleSheet(), grey);
+    QVERIFY(!filterSlider->isEnabled());
+    filterSlider->removeEventFilter(&styleChanges);
+    ui_->checkBox_line2_6->setChecked(true);
+    ui_->checkBox2_F1_3->setChecked(true);
+    QVERIFY(filterSlider->isEnabled());
+    QCOMPARE(filterSlider->styleSheet(), resourceText(":/qss/verticalSlider_able.qss"));
+}
+
 void TestStrips::typeBoxesStyled() {
     const QString sheet("\n        QComboBox {\n        font-size: 13px;\n"
                         "        background-color: rgb(242, 242, 242);\n"
@@ -403,6 +447,11 @@ void TestStrips::typeBoxesStyled() {
         ++typeBoxes;
         QCOMPARE(box->styleSheet(), sheet);
         QCOMPARE(box->style()->styleHint(QStyle::SH_ComboBox_Popup, nullptr, box), 0);
+        // Styled with its list measuring its first item only: the list is
+        // back to measuring each item.
+        auto* list = qobject_cast<QListView*>(box->view());
+        QVERIFY(list);
+        QVERIFY(!list->uniformItemSizes());
     }
     QCOMPARE(typeBoxes, 20);
 }

@@ -1,3 +1,5 @@
+#include "ui/controlstyling.h"
+
 #include "app/mainwindow.h"
 #include "ui/lifetime.h"
 #include "ui/nonpopupcomboboxstyle.h"
@@ -6,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QList>
+#include <QListView>
 #include <QSlider>
 
 namespace {
@@ -29,24 +32,41 @@ QList<QComboBox*> filterTypeBoxes(Ui::MainWindow* ui) {
             ui->comboBox2_F1_7, ui->comboBox2_F1_8, ui->comboBox2_F1_9, ui->comboBox2_F1_10};
 }
 
-// Read anew on every call; an unreadable resource gives an empty sheet.
-QString readStyleSheet(const QString& path) {
-    QFile file(path);
+// An unreadable resource gives an empty sheet.
+QString readStyleSheet(const char* path) {
+    QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
 }
 
+// The two slider looks. The resources are part of the program and never
+// change while it runs, so each is read once, on first use.
+const QString& greenSliderSheet() {
+    static const QString sheet = readStyleSheet(":/qss/verticalSlider_able.qss");
+    return sheet;
+}
+
+const QString& greySliderSheet() {
+    static const QString sheet = readStyleSheet(":/qss/verticalSlider_disable.qss");
+    return sheet;
+}
+
 } // namespace
+
+void applyStyleSheet(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
 
 void MainWindow::setable(QSlider* slider) {
     slider->setDisabled(false);
-    slider->setStyleSheet(readStyleSheet(QStringLiteral(":/qss/verticalSlider_able.qss")));
+    applyStyleSheet(slider, greenSliderSheet());
 }
 
 void MainWindow::setdisable(QSlider* slider) {
     slider->setDisabled(true);
-    slider->setStyleSheet(readStyleSheet(QStringLiteral(":/qss/verticalSlider_disable.qss")));
+    applyStyleSheet(slider, greySliderSheet());
 }
 
 void MainWindow::initcombox() {
@@ -59,8 +79,25 @@ void MainWindow::combox_setstyle() {
     // its base and is never deleted.
     auto* style = createForProcessLifetime<NonPopupComboBoxStyle>(QApplication::style());
     const QList<QComboBox*> boxes = filterTypeBoxes(ui);
+    // Each style and sheet change below changes a box's font several times,
+    // and every font change lays the box's item list out anew, measuring the
+    // text of each of its nine items. While styling, the lists measure only
+    // their first item; each is laid out in full once at the end, from the
+    // final fonts.
+    QList<QListView*> lists;
+    for (QComboBox* box : boxes) {
+        auto* list = qobject_cast<QListView*>(box->view());
+        if (list && !list->uniformItemSizes()) {
+            list->setUniformItemSizes(true);
+            lists.append(list);
+        }
+    }
     for (QComboBox* box : boxes)
         box->setStyle(style);
     for (QComboBox* box : boxes)
         box->setStyleSheet(kTypeBoxSheet);
+    for (QListView* list : lists) {
+        list->setUniformItemSizes(false);
+        list->doItemsLayout();
+    }
 }
