@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -78,14 +79,17 @@ QString findPresetGroup(QSettings& settings, const QString& name, PresetInput in
 QStringList presetListNames(QSettings& settings, PresetInput input) {
     const PresetGroupKind kind = presetGroupKindFor(input);
     QMap<QString, QString> groupToName;
+    QSet<QString> namesSeen;
     const QStringList groups = settings.childGroups();
     for (const QString& group : groups) {
         if (presetGroupKind(group) != kind)
             continue;
         const QString name = nameOfGroup(settings, group);
         // A display name is listed once: the group met first keeps it.
-        if (!groupToName.values().contains(name))
+        if (!namesSeen.contains(name)) {
+            namesSeen.insert(name);
             groupToName.insert(group, name);
+        }
     }
     QStringList ordered = groupToName.keys();
     std::stable_sort(ordered.begin(), ordered.end(),
