@@ -89,10 +89,12 @@ QVariant controlValue(QObject* control, const PresetKey& key) {
 
 // Moves the controls of the input to values (one per key, in key-table order).
 // The controls' handlers send, and their pauses process events, so another
-// load can start inside this one: then this one stops and the newer wins.
+// load can start inside this one: one of the same input stops this one and
+// the newer wins; one of the other input leaves this one running.
 void applyPresetValues(MainWindow* window, PresetInput input,
                        const QList<QPair<int, QVariant>>& values, const QString& what) {
-    const int generation = ++window->presetLoadGeneration;
+    int& counter = window->presetLoadGeneration[input == PresetInput::LineIn ? 0 : 1];
+    const int generation = ++counter;
     const QList<PresetKey>& keys = presetKeys(input);
     for (const auto& [index, value] : values) {
         const PresetKey& key = keys.at(index);
@@ -102,7 +104,7 @@ void applyPresetValues(MainWindow* window, PresetInput input,
             continue;
         }
         setControl(control, key, value);
-        if (window->presetLoadGeneration != generation) {
+        if (counter != generation) {
             qDebug() << "Preset load overtaken by a newer one:" << what;
             return;
         }
