@@ -28,6 +28,19 @@ QString nameOfGroup(QSettings& settings, const QString& group) {
     return name;
 }
 
+// Whether the group holds every key of the input's preset.
+bool groupHoldsKeysOf(QSettings& settings, const QString& group, PresetInput input) {
+    settings.beginGroup(group);
+    const QStringList list = settings.childKeys();
+    settings.endGroup();
+    const QSet<QString> keys(list.begin(), list.end());
+    for (const PresetKey& key : presetKeys(input)) {
+        if (!keys.contains(key.name))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString presetFolderPath() {
@@ -73,7 +86,19 @@ QString findPresetGroup(QSettings& settings, const QString& name, PresetInput in
     QStringList groups = presetGroupsWithName(settings, name, first);
     if (groups.isEmpty())
         groups = presetGroupsWithName(settings, name, second);
-    return groups.isEmpty() ? QString() : groups.first();
+    if (!groups.isEmpty())
+        return groups.first();
+    if (order == PresetLookup::HiddenFirst) {
+        // A built-in preset may be stored in a group named like the other
+        // input's: it counts only when it holds this input's keys.
+        const PresetGroupKind other =
+            own == PresetGroupKind::LineIn ? PresetGroupKind::MicIn : PresetGroupKind::LineIn;
+        for (const QString& group : presetGroupsWithName(settings, name, other)) {
+            if (groupHoldsKeysOf(settings, group, input))
+                return group;
+        }
+    }
+    return QString();
 }
 
 QStringList presetListNames(QSettings& settings, PresetInput input) {

@@ -29,8 +29,10 @@ QString firstPresetGroupWithName(QSettings& settings, const QString& name);
 QStringList presetGroupsWithName(QSettings& settings, const QString& name, PresetGroupKind kind);
 
 // Where a lookup by name looks: a list load and Delete search the input's
-// own groups, then the hidden ones; Default the hidden ones first. Neither
-// ever finds a group of the other input.
+// own groups, then the hidden ones; Default the hidden ones first, then the
+// input's own, and last the first group of the other input that holds every
+// key of this input (a built-in preset stored under the other prefix). A
+// list load and Delete never find a group of the other input.
 enum class PresetLookup { OwnKindFirst, HiddenFirst };
 QString findPresetGroup(QSettings& settings, const QString& name, PresetInput input,
                         PresetLookup order);

@@ -150,6 +150,14 @@ private slots:
         QTest::newRow("Default: factory copy first") << "lindf" << line << true << "Factory_lindf";
         QTest::newRow("Default: own input when no copy") << "Same" << line << true << "Preset5";
         QTest::newRow("Default: never the other input") << "Mic" << line << true << "";
+        // "Held" is stored in a MIC IN group with the LINE IN keys; "micHeld"
+        // in LINE IN groups, the first without keys, the second with MIC IN's.
+        QTest::newRow("Default: the other input's group that holds the keys")
+            << "Held" << line << true << "Preset2_9";
+        QTest::newRow("Default: the first such group that holds the keys")
+            << "micHeld" << mic << true << "Preset8";
+        QTest::newRow("list load: never the other input, keys or not")
+            << "Held" << line << false << "";
         QTest::newRow("case-sensitive") << "same" << line << false << "";
         QTest::newRow("duplicates: first in string order") << "Dup" << line << false << "Preset10";
     }
@@ -161,7 +169,10 @@ private slots:
         QCOMPARE(writeFile(presetPath(), "[Preset2_1]\nName=Same\n[Preset5]\nName=Same\n"
                                          "[Preset2_2]\nName=Mic\n[Factory_micdf]\nName=micdf\n"
                                          "[Factory_lindf]\nName=lindf\n[Preset7]\nName=lindf\n"
-                                         "[Preset9]\nName=Dup\n[Preset10]\nName=Dup\n"),
+                                         "[Preset9]\nName=Dup\n[Preset10]\nName=Dup\n" +
+                                             presetGroupText("Preset2_9", "Held", true) +
+                                             "[Preset3]\nName=micHeld\n" +
+                                             presetGroupText("Preset8", "micHeld", false)),
                  QString());
         QSettings settings(presetPath(), QSettings::IniFormat);
         QCOMPARE(

@@ -303,6 +303,32 @@ private slots:
         QCOMPARE(box(line)->currentText(), shown);
     }
 
+    void defaultFindsBuiltInUnderTheOtherPrefix_data() {
+        QTest::addColumn<bool>("line");
+        QTest::newRow("LINE IN lindf in a MIC IN group") << true;
+        QTest::newRow("MIC IN micdf in a LINE IN group") << false;
+    }
+    void defaultFindsBuiltInUnderTheOtherPrefix() {
+        QFETCH(bool, line);
+        // Each built-in lives in a group named like the other input's, with
+        // its own input's keys; a group of the same name without them comes
+        // first and is passed over.
+        usePresetFile("[Preset2_1]\nName=lindf\n[Preset1]\nName=micdf\n" +
+                      presetGroupText("Preset2_9", "lindf", true, distinctValues(true, 1)) +
+                      presetGroupText("Preset9", "micdf", false, distinctValues(false, 1)));
+        box(line)->setCurrentText("Current_Preset");
+        ModalAnswerer answers;
+        answers.answer(QMessageBox::Yes);
+        clickAndAnswer(line ? button("pushButton_default_6") : button("pushButton_default"),
+                       answers);
+        QCOMPARE(answers.records().size(), 1); // the question, no warning
+        QCOMPARE(controlState(window, line), loadedState(window, line, distinctValues(line, 1)));
+        // A list load keeps to the input's own groups.
+        const QStringList before = controlState(window, !line);
+        window->loadPreset(line ? "micdf" : "lindf", line ? "Preset2" : "Preset");
+        QCOMPARE(controlState(window, !line), before);
+    }
+
     void defaultWithoutFactoryCopyWarns() {
         usePresetFile(presetGroupText("Preset1", "Reverb1", true));
         const QStringList before = controlState(window, true);
