@@ -149,7 +149,8 @@ private slots:
             << "lindf" << line << false << "Preset7";
         QTest::newRow("Default: factory copy first") << "lindf" << line << true << "Factory_lindf";
         QTest::newRow("Default: own input when no copy") << "Same" << line << true << "Preset5";
-        QTest::newRow("Default: never the other input") << "Mic" << line << true << "";
+        QTest::newRow("Default: never the other input's group without the keys")
+            << "Mic" << line << true << "";
         // "Held" is stored in a MIC IN group with the LINE IN keys; "micHeld"
         // in LINE IN groups, the first without keys, the second with MIC IN's.
         QTest::newRow("Default: the other input's group that holds the keys")
