@@ -6,13 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +192,77 @@ bool syncPresetFile(QSettings& settings) {
     return settings.status() != QSettings::AccessError;
 }
 
+QString presetWorkFolderPath(const QString& presetPath) {
+    return QFileInfo(presetPath).absolutePath() + QStringLiteral("/.preset-work");
+}
+
+QString PresetWorkingCopy::namePrefix() {
+    return QStringLiteral("orv-preset-work-");
+}
+
+namespace {
+
+// A preset file that is a link is replaced where the link leads, as a saved
+// file is, so the link stays.
+QString replacedPath(const QString& presetPath) {
+    QFileInfo info(presetPath);
+    for (int depth = 0; depth < 32 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? presetPath : info.filePath();
+}
+
+} // namespace
+
+PresetWorkingCopy::PresetWorkingCopy(const QString& presetPath, const QByteArray& bytes)
+    : presetPath_(replacedPath(presetPath)) {
+    const QString folder = presetWorkFolderPath(presetPath_);
+    if (!QDir().mkpath(folder)) {
+        qDebug() << "Error: cannot make the preset work folder" << folder;
+        return;
+    }
+    // Readers of the preset file see the copy's permissions once it takes
+    // the file's place: keep those of the file it replaces.
+    const QFileInfo preset(presetPath_);
+    QTemporaryFile copy(folder + QLatin1Char('/') + namePrefix() +
+                        QString::number(QCoreApplication::applicationPid()) +
+                        QStringLiteral("-XXXXXX.ini"));
+    copy.setAutoRemove(false);
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush() ||
+        (preset.exists() && !copy.setPermissions(preset.permissions())) ||
+        (!preset.exists() &&
+         !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
+        qDebug() << "Error: cannot make a working copy of the preset file" << copy.fileName();
+        copy.remove();
+        return;
+    }
+    path_ = copy.fileName();
+}
+
+PresetWorkingCopy::~PresetWorkingCopy() {
+    if (!path_.isEmpty())
+        QFile::remove(path_);
+}
+
+bool PresetWorkingCopy::replacePresetFile() {
+    if (path_.isEmpty())
+        return false;
+    // What reaches the preset file's place must be on disk first.
+    QFile copy(path_);
+    if (!copy.open(QIODevice::ReadOnly) || ::fsync(copy.handle()) != 0)
+        return false;
+    copy.close();
+    // One rename within the preset's folder: readers see the old file or the
+    // new one, never a part.
+    if (std::rename(QFile::encodeName(path_).constData(),
+                    QFile::encodeName(presetPath_).constData()) != 0) {
+        qDebug() << "Error: cannot replace the preset file" << presetPath_ << std::strerror(errno);
+        return false;
+    }
+    path_.clear();
+    return true;
+}
+
 PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
     QByteArray bytes;
     if (QFileInfo::exists(path)) {
@@ -203,35 +278,17 @@ PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
             return;
         }
     }
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/orv-preset-XXXXXX.ini"));
-    copy.setAutoRemove(false);
-    if (!copy.open() || copy.write(bytes) != bytes.size()) {
-        qDebug() << "Error: cannot make a working copy of the preset file" << copy.fileName();
-        copy.remove();
-        return;
-    }
-    copyPath_ = copy.fileName();
-    copy.close();
-    settings_ = new QSettings(copyPath_, QSettings::IniFormat);
+    copy_.reset(new PresetWorkingCopy(path, bytes));
+    if (copy_->isMade())
+        settings_ = new QSettings(copy_->path(), QSettings::IniFormat);
 }
 
 PresetFileWriter::~PresetFileWriter() {
     delete settings_;
-    if (!copyPath_.isEmpty())
-        QFile::remove(copyPath_);
 }
 
 bool PresetFileWriter::commit() {
     if (!settings_ || !syncPresetFile(*settings_))
         return false;
-    QFile copy(copyPath_);
-    if (!copy.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = copy.readAll();
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
-        return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return copy_->replacePresetFile();
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QScopedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -64,11 +65,37 @@ void writePresetGroup(QSettings& settings, const QString& group, const QString& 
 // counts as a failed write.
 bool syncPresetFile(QSettings& settings);
 
-// Changes the preset file through a private copy: the changes are made with
-// QSettings on the copy, and commit() puts the copy's bytes in the file's
-// place in one step. When any step fails the preset file stays as it was, and
-// so does Qt's per-path settings cache, which would otherwise keep the failed
-// changes and show them to the next reader as if they had been written.
+// The folder of the preset writes' working copies: a folder of its own
+// beside the preset file, so a copy takes the file's place by a rename within
+// one file system.
+QString presetWorkFolderPath(const QString& presetPath);
+
+// A working copy of the preset file holding bytes, in the work folder, under
+// a name that begins with namePrefix(). It is removed when dropped unless
+// replacePresetFile() has put it in the preset file's place.
+class PresetWorkingCopy {
+public:
+    PresetWorkingCopy(const QString& presetPath, const QByteArray& bytes);
+    ~PresetWorkingCopy();
+    PresetWorkingCopy(const PresetWorkingCopy&) = delete;
+    PresetWorkingCopy& operator=(const PresetWorkingCopy&) = delete;
+
+    static QString namePrefix();
+    bool isMade() const { return !path_.isEmpty(); }
+    QString path() const { return path_; }
+    // Puts the copy in the preset file's place in one step.
+    bool replacePresetFile();
+
+private:
+    QString presetPath_;
+    QString path_;
+};
+
+// Changes the preset file through a working copy: the changes are made with
+// QSettings on the copy, and commit() puts the copy in the file's place in one
+// step. When any step fails the preset file stays as it was, and so does Qt's
+// per-path settings cache, which would otherwise keep the failed changes and
+// show them to the next reader as if they had been written.
 class PresetFileWriter {
 public:
     explicit PresetFileWriter(const QString& path);
@@ -76,13 +103,14 @@ public:
     PresetFileWriter(const PresetFileWriter&) = delete;
     PresetFileWriter& operator=(const PresetFileWriter&) = delete;
 
-    // False when the preset file exists but cannot be read; commit() then fails.
+    // False when the preset file exists but cannot be read, or no working
+    // copy can be made; commit() then fails.
     bool isOpen() const { return settings_ != nullptr; }
     QSettings& settings() { return *settings_; }
     bool commit();
 
 private:
     QString path_;
-    QString copyPath_;
+    QScopedPointer<PresetWorkingCopy> copy_;
     QSettings* settings_ = nullptr;
 };

@@ -339,6 +339,52 @@ private slots:
                  QString("Preset2"));
     }
 
+    void writeBesideTheFile_data() {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("the preset file") << false;
+        QTest::newRow("a link to the preset file") << true;
+    }
+    void writeBesideTheFile() {
+        QFETCH(bool, linked);
+        // The system's temporary folder is of no use: its path runs through a file.
+        QCOMPARE(writeFile(dir->path() + "/blocker", "x"), QString());
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(dir->path() + "/blocker/tmp"));
+        auto restore = qScopeGuard([&] {
+            if (savedTmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", savedTmp);
+        });
+        const QString real = linked ? dir->path() + "/elsewhere/real.ini" : presetPath();
+        QCOMPARE(writeFile(real, "[Preset1]\nName=A\n"), QString());
+        if (linked) {
+            QVERIFY(QDir().mkpath(QFileInfo(presetPath()).absolutePath()));
+            QVERIFY(QFile::link(real, presetPath()));
+        }
+        // Owner read and write, group read (the "User" flags only say what this process may do).
+        const QFileDevice::Permissions permissions =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        const QFileDevice::Permissions ours =
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QVERIFY(QFile::setPermissions(real, permissions));
+        {
+            PresetFileWriter writer(presetPath());
+            QVERIFY(writer.isOpen());
+            writePresetGroup(writer.settings(), "Preset2", "B", {});
+            QVERIFY(writer.commit());
+        }
+        const QString copy = dir->path() + "/check.ini";
+        QVERIFY(QFile::copy(real, copy));
+        QCOMPARE(QSettings(copy, QSettings::IniFormat).childGroups(),
+                 (QStringList{"Preset1", "Preset2"}));
+        QCOMPARE(QFileInfo(presetPath()).isSymLink(), linked);
+        QCOMPARE(QFile::permissions(real) & ~ours, permissions);
+        // The working copy went into the file's place: nothing is left behind.
+        QCOMPARE(QDir(presetWorkFolderPath(real)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
     void shippedFile() {
         const QString path = dir->path() + "/shipped/Preset.ini";
         QString error;

@@ -606,6 +606,49 @@ private slots:
         QVERIFY(QFileInfo(path()).isDir());
     }
 
+    void writesDoNotNeedTheTemporaryFolder_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("groups"); // on disk afterwards
+        QTest::addColumn<QString>("name");       // of group Preset1 afterwards
+        QTest::newRow("Add") << "add" << QStringList{"Preset1", "Preset2"} << "A";
+        QTest::newRow("Save") << "save" << QStringList{"Preset1"} << "Renamed";
+        QTest::newRow("Delete") << "delete" << QStringList{} << "";
+    }
+    void writesDoNotNeedTheTemporaryFolder() {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, groups);
+        QFETCH(QString, name);
+        usePresetFile("[Preset1]\nName=A\n");
+        box(true)->setCurrentText("A");
+        // A temporary folder whose path runs through a file: unusable, for root too.
+        QVERIFY(writeFile(dir->path() + "/blocker", "x").isEmpty());
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(dir->path() + "/blocker/tmp"));
+        auto restore = qScopeGuard([&] {
+            if (savedTmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", savedTmp);
+        });
+        ModalAnswerer answers;
+        QAbstractButton* pressed = nullptr;
+        if (operation == "add") {
+            answers.answerInput("N");
+            pressed = button("ad_preset_2");
+        } else if (operation == "save") {
+            answers.answerInput("Renamed");
+            pressed = button("save_pushButton");
+        } else {
+            answers.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+            pressed = button("ed_preset_2");
+        }
+        clickAndAnswer(pressed, answers);
+        for (const auto& record : answers.records())
+            QVERIFY2(record.icon != QMessageBox::Warning, qPrintable(record.text));
+        QCOMPARE(groupsOnDisk(path()), groups);
+        QCOMPARE(groupOnDisk(path(), "Preset1").value("Name"), name);
+    }
+
     void nestedLoadNewerWins_data() {
         QTest::addColumn<bool>("line");
         QTest::newRow("LINE IN") << true;
