@@ -189,3 +189,25 @@ private:
     rlimit saved{};
     void (*previous)(int) = nullptr;
 };
+
+// Sets an environment variable while it lives, then restores it.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const QByteArray& value)
+        : name(name), saved(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~EnvironmentOverride() {
+        if (wasSet)
+            qputenv(name, saved);
+        else
+            qunsetenv(name);
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    const char* name;
+    QByteArray saved;
+    bool wasSet;
+};

@@ -346,16 +346,8 @@ private slots:
     }
     void writeBesideTheFile() {
         QFETCH(bool, linked);
-        // The system's temporary folder is of no use: its path runs through a file.
-        QCOMPARE(writeFile(dir->path() + "/blocker", "x"), QString());
-        const QByteArray savedTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(dir->path() + "/blocker/tmp"));
-        auto restore = qScopeGuard([&] {
-            if (savedTmp.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", savedTmp);
-        });
+        // A temporary folder that exists but where no file can be made, for root too.
+        const EnvironmentOverride tmp("TMPDIR", "/proc");
         const QString real = linked ? dir->path() + "/elsewhere/real.ini" : presetPath();
         QCOMPARE(writeFile(real, "[Preset1]\nName=A\n"), QString());
         if (linked) {

@@ -620,16 +620,8 @@ private slots:
         QFETCH(QString, name);
         usePresetFile("[Preset1]\nName=A\n");
         box(true)->setCurrentText("A");
-        // A temporary folder whose path runs through a file: unusable, for root too.
-        QVERIFY(writeFile(dir->path() + "/blocker", "x").isEmpty());
-        const QByteArray savedTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(dir->path() + "/blocker/tmp"));
-        auto restore = qScopeGuard([&] {
-            if (savedTmp.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", savedTmp);
-        });
+        // A temporary folder that exists but where no file can be made, for root too.
+        const EnvironmentOverride tmp("TMPDIR", "/proc");
         ModalAnswerer answers;
         QAbstractButton* pressed = nullptr;
         if (operation == "add") {
