@@ -34,7 +34,7 @@ QString settingsFileFilter() {
 }
 
 // The control that a key stores, found by its object name anywhere in the window.
-QObject* presetControl(MainWindow* window, const PresetKey& key) {
+QObject* findPresetControl(MainWindow* window, const PresetKey& key) {
     switch (key.kind) {
     case PresetValueKind::Integer:
         return window->findChild<QSlider*>(key.name);
@@ -44,6 +44,18 @@ QObject* presetControl(MainWindow* window, const PresetKey& key) {
         return window->findChild<QComboBox*>(key.name);
     }
     return nullptr;
+}
+
+// The controls of the input's keys, one per key in key-table order. A search
+// of the window's objects costs more than a whole load's other work, so each
+// key is looked up once.
+const QList<QObject*>& presetControls(MainWindow* window, PresetInput input) {
+    QList<QObject*>& controls = window->presetControls[input == PresetInput::LineIn ? 0 : 1];
+    if (controls.isEmpty()) {
+        for (const PresetKey& key : presetKeys(input))
+            controls.append(findPresetControl(window, key));
+    }
+    return controls;
 }
 
 // LINE IN names each filter control it cannot find; MIC IN skips them quietly.
@@ -96,9 +108,10 @@ void applyPresetValues(MainWindow* window, PresetInput input,
     int& counter = window->presetLoadGeneration[input == PresetInput::LineIn ? 0 : 1];
     const int generation = ++counter;
     const QList<PresetKey>& keys = presetKeys(input);
+    const QList<QObject*>& controls = presetControls(window, input);
     for (const auto& [index, value] : values) {
         const PresetKey& key = keys.at(index);
-        QObject* control = presetControl(window, key);
+        QObject* control = controls.at(index);
         if (!control) {
             traceMissingControl(key, input);
             continue;
@@ -135,8 +148,11 @@ bool loadNamedPreset(MainWindow* window, const QString& name, PresetInput input,
 // The current values of the input's controls, in key-table order.
 PresetValues currentPresetValues(MainWindow* window, PresetInput input) {
     PresetValues values;
-    for (const PresetKey& key : presetKeys(input)) {
-        QObject* control = presetControl(window, key);
+    const QList<PresetKey>& keys = presetKeys(input);
+    const QList<QObject*>& controls = presetControls(window, input);
+    for (int i = 0; i < keys.size(); ++i) {
+        const PresetKey& key = keys.at(i);
+        QObject* control = controls.at(i);
         if (!control) {
             traceMissingControl(key, input);
             continue;
@@ -150,8 +166,11 @@ PresetValues currentPresetValues(MainWindow* window, PresetInput input) {
 // control exists; MIC IN writes every key.
 PresetValues newPresetValuesFor(MainWindow* window, PresetInput input) {
     PresetValues values;
-    for (const PresetKey& key : presetKeys(input)) {
-        if (input == PresetInput::LineIn && key.filter != 0 && !presetControl(window, key)) {
+    const QList<PresetKey>& keys = presetKeys(input);
+    const QList<QObject*>& controls = presetControls(window, input);
+    for (int i = 0; i < keys.size(); ++i) {
+        const PresetKey& key = keys.at(i);
+        if (input == PresetInput::LineIn && key.filter != 0 && !controls.at(i)) {
             traceMissingControl(key, input);
             continue;
         }
