@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -190,6 +192,46 @@ void writePresetGroup(QSettings& settings, const QString& group, const QString& 
 bool syncPresetFile(QSettings& settings) {
     settings.sync();
     return settings.status() != QSettings::AccessError;
+}
+
+SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return SettingsSourceResult::CannotOpen;
+    QFile source;
+    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return SettingsSourceResult::CannotOpen;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return SettingsSourceResult::CannotOpen;
+    if (!S_ISREG(info.st_mode))
+        return SettingsSourceResult::NotRegularFile;
+    if (info.st_size > kMaxSettingsFileSize)
+        return SettingsSourceResult::TooLarge;
+    // Reads of a regular file do not block; the flag only mattered for open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The file may grow after the check: never read past the limit.
+    bytes->clear();
+    bytes->reserve(qsizetype(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = source.read(buffer, sizeof buffer);
+        if (got < 0 || source.error() != QFileDevice::NoError) {
+            bytes->clear();
+            return SettingsSourceResult::ReadFailed;
+        }
+        if (got == 0)
+            break;
+        if (bytes->size() + got > kMaxSettingsFileSize) {
+            bytes->clear();
+            return SettingsSourceResult::TooLarge;
+        }
+        bytes->append(buffer, qsizetype(got));
+    }
+    return SettingsSourceResult::Read;
 }
 
 QString presetWorkFolderPath(const QString& presetPath) {

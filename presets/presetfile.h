@@ -65,6 +65,18 @@ void writePresetGroup(QSettings& settings, const QString& group, const QString& 
 // counts as a failed write.
 bool syncPresetFile(QSettings& settings);
 
+// File > Open takes a settings file only when it is a regular file of at
+// most this size: no real preset file comes near it, and every later preset
+// write copies the whole file.
+constexpr qint64 kMaxSettingsFileSize = qint64(64) * 1024 * 1024;
+
+enum class SettingsSourceResult { Read, CannotOpen, NotRegularFile, TooLarge, ReadFailed };
+
+// Reads a settings file whole. It is opened without blocking (a FIFO or a
+// device cannot hold the caller) and its kind and size are checked on the
+// opened file before anything is read.
+SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes);
+
 // The folder of the preset writes' working copies: a folder of its own
 // beside the preset file, so a copy takes the file's place by a rename within
 // one file system.

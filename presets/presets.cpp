@@ -538,22 +538,39 @@ void MainWindow::on_actionOpen_triggered() {
             QMessageBox::Ok);
         return;
     }
-    QFile source(chosen);
-    if (!source.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const QString shown = QDir::toNativeSeparators(chosen);
+    switch (readSettingsSource(chosen, &bytes)) {
+    case SettingsSourceResult::Read:
+        break;
+    case SettingsSourceResult::CannotOpen:
         QMessageBox::warning(this, tr("Error"), tr("Failed to open the source file."),
+                             QMessageBox::Ok);
+        return;
+    case SettingsSourceResult::NotRegularFile:
+        QMessageBox::warning(this, tr("Error"),
+                             tr("%1 is not a regular file, so it cannot be a settings file. The "
+                                "presets were left as they were.")
+                                 .arg(shown),
+                             QMessageBox::Ok);
+        return;
+    case SettingsSourceResult::TooLarge:
+        QMessageBox::warning(this, tr("Error"),
+                             tr("%1 is larger than %2 MB, more than any settings file holds. "
+                                "The presets were left as they were.")
+                                 .arg(shown)
+                                 .arg(kMaxSettingsFileSize / (1024 * 1024)),
+                             QMessageBox::Ok);
+        return;
+    case SettingsSourceResult::ReadFailed:
+        // A read that fails part way would replace every preset with what
+        // little was read.
+        QMessageBox::warning(this, tr("Error"), tr("Failed to read the source file."),
                              QMessageBox::Ok);
         return;
     }
     // Opening the preset file itself copies nothing.
     if (!samePath(chosen, presetPath)) {
-        const QByteArray bytes = source.readAll();
-        // A read that fails part way would replace every preset with what
-        // little was read.
-        if (source.error() != QFileDevice::NoError) {
-            QMessageBox::warning(this, tr("Error"), tr("Failed to read the source file."),
-                                 QMessageBox::Ok);
-            return;
-        }
         // The old preset file is replaced only once the whole copy is written.
         QSaveFile target(presetPath);
         if (!target.open(QIODevice::WriteOnly)) {
@@ -568,7 +585,6 @@ void MainWindow::on_actionOpen_triggered() {
         }
     }
     currentSettingsFile = chosen;
-    source.close();
     initPresetComboBox();
 }
 

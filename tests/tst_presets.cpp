@@ -20,9 +20,16 @@
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -784,6 +791,74 @@ private slots:
         QCOMPARE(readFile(path()), before);
         QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"Preset.ini"});
+        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
+    }
+
+    void openRefusesWhatIsNoSettingsFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a FIFO") << "fifo"
+                                << "is not a regular file";
+        QTest::newRow("/dev/zero") << "/dev/zero"
+                                   << "is not a regular file";
+        QTest::newRow("a sparse file above 64 MB") << "large"
+                                                   << "is larger than 64 MB";
+    }
+    void openRefusesWhatIsNoSettingsFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        usePresetFile("[Preset1]\nName=Old\n");
+        const QByteArray before = readFile(path());
+        window->currentSettingsFile = "/previous.ini";
+        QString source = kind;
+        std::atomic<bool> done{false};
+        std::unique_ptr<QThread> feeder;
+        if (kind == "fifo") {
+            source = dir->path() + "/pipe.ini";
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+            // Were the open to wait for a writer, this one would come after a
+            // while with presets, so the test fails instead of hanging.
+            feeder.reset(QThread::create([&done, source] {
+                QElapsedTimer waited;
+                waited.start();
+                while (!done && waited.elapsed() < 1500)
+                    QThread::msleep(10);
+                if (done)
+                    return;
+                const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0)
+                    return;
+                const QByteArray text = "[Preset1]\nName=FromPipe\n";
+                [[maybe_unused]] const auto written = ::write(fd, text.constData(), text.size());
+                ::close(fd);
+            }));
+            feeder->start();
+        } else if (kind == "large") {
+            source = dir->path() + "/large.ini";
+            QFile large(source);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.write("[Preset1]\nName=Large\n") > 0);
+            QVERIFY(large.resize(qint64(64) * 1024 * 1024 + 1)); // sparse: no blocks written
+        }
+        ModalAnswerer answers;
+        answerFileDialog(answers, source);
+        answers.answer(QMessageBox::Ok);
+        QElapsedTimer timer;
+        timer.start();
+        action("actionOpen")->trigger();
+        const qint64 took = timer.elapsed();
+        done = true;
+        if (feeder)
+            feeder->wait();
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+        const auto warned = answers.records().value(1);
+        QCOMPARE(warned.icon, QMessageBox::Warning);
+        QCOMPARE(warned.title, QString("Error"));
+        QVERIFY2(warned.text.contains(source + " " + reason), qPrintable(warned.text));
+        QCOMPARE(readFile(path()), before);
         QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
     }
