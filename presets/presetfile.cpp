@@ -269,7 +269,12 @@ PresetWorkingCopy::PresetWorkingCopy(const QString& presetPath, const QByteArray
                         QString::number(QCoreApplication::applicationPid()) +
                         QStringLiteral("-XXXXXX.ini"));
     copy.setAutoRemove(false);
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush() ||
+    if (!copy.open()) {
+        qDebug() << "Error: cannot make a working copy of the preset file" << copy.fileName();
+        return;
+    }
+    created_ = true;
+    if (copy.write(bytes) != bytes.size() || !copy.flush() ||
         (preset.exists() && !copy.setPermissions(preset.permissions())) ||
         (!preset.exists() &&
          !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -305,7 +310,34 @@ bool PresetWorkingCopy::replacePresetFile() {
     return true;
 }
 
-PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
+QString presetLockFilePath(const QString& presetPath) {
+    return presetPath + QStringLiteral(".lock");
+}
+
+PresetFileLock::PresetFileLock(const QString& presetPath, int waitMs)
+    : lock_(presetLockFilePath(presetPath)) {
+    lock_.setStaleLockTime(kPresetStaleLockMs);
+    if (!QDir().mkpath(QFileInfo(presetPath).absolutePath()) || !lock_.tryLock(waitMs))
+        qDebug() << "Error: the preset file is locked by another writer" << presetPath
+                 << lock_.error();
+}
+
+PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByteArray& bytes) {
+    PresetFileLock lock(presetPath);
+    if (!lock.isLocked())
+        return PresetReplaceResult::NotLocked;
+    PresetWorkingCopy copy(presetPath, bytes);
+    if (!copy.isCreated())
+        return PresetReplaceResult::NotCreated;
+    if (!copy.isMade() || !copy.replacePresetFile())
+        return PresetReplaceResult::NotWritten;
+    return PresetReplaceResult::Replaced;
+}
+
+PresetFileWriter::PresetFileWriter(const QString& path) : path_(path), lock_(path) {
+    if (!lock_.isLocked())
+        return;
+    // Read under the lock: what another writer put there before is kept.
     QByteArray bytes;
     if (QFileInfo::exists(path)) {
         QFile file(path);

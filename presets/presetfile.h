@@ -3,6 +3,7 @@
 #include "presets/presetkeys.h"
 
 #include <QList>
+#include <QLockFile>
 #include <QPair>
 #include <QScopedPointer>
 #include <QString>
@@ -82,9 +83,27 @@ SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes);
 // one file system.
 QString presetWorkFolderPath(const QString& presetPath);
 
+// Every write of the preset file holds this lock, a file beside the preset
+// file, from its read of the file to its replace, so that two panels on one
+// preset file cannot lose each other's changes. A lock whose holder has died
+// (or that is older than the stale time) is taken over.
+constexpr int kPresetLockWaitMs = 3000;
+constexpr int kPresetStaleLockMs = 30000;
+QString presetLockFilePath(const QString& presetPath);
+
+class PresetFileLock {
+public:
+    explicit PresetFileLock(const QString& presetPath, int waitMs = kPresetLockWaitMs);
+    bool isLocked() const { return lock_.isLocked(); }
+
+private:
+    QLockFile lock_;
+};
+
 // A working copy of the preset file holding bytes, in the work folder, under
 // a name that begins with namePrefix(). It is removed when dropped unless
-// replacePresetFile() has put it in the preset file's place.
+// replacePresetFile() has put it in the preset file's place. The caller holds
+// the preset file's lock.
 class PresetWorkingCopy {
 public:
     PresetWorkingCopy(const QString& presetPath, const QByteArray& bytes);
@@ -93,6 +112,8 @@ public:
     PresetWorkingCopy& operator=(const PresetWorkingCopy&) = delete;
 
     static QString namePrefix();
+    // Created: the file could be made; made: it also holds the bytes.
+    bool isCreated() const { return created_; }
     bool isMade() const { return !path_.isEmpty(); }
     QString path() const { return path_; }
     // Puts the copy in the preset file's place in one step.
@@ -101,13 +122,19 @@ public:
 private:
     QString presetPath_;
     QString path_;
+    bool created_ = false;
 };
 
-// Changes the preset file through a working copy: the changes are made with
-// QSettings on the copy, and commit() puts the copy in the file's place in one
-// step. When any step fails the preset file stays as it was, and so does Qt's
-// per-path settings cache, which would otherwise keep the failed changes and
-// show them to the next reader as if they had been written.
+// Replaces the preset file with bytes, under its lock, through a working copy.
+enum class PresetReplaceResult { Replaced, NotLocked, NotCreated, NotWritten };
+PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByteArray& bytes);
+
+// Changes the preset file through a working copy, holding the file's lock
+// from the read to the replace: the changes are made with QSettings on the
+// copy, and commit() puts the copy in the file's place in one step. When any
+// step fails the preset file stays as it was, and so does Qt's per-path
+// settings cache, which would otherwise keep the failed changes and show them
+// to the next reader as if they had been written.
 class PresetFileWriter {
 public:
     explicit PresetFileWriter(const QString& path);
@@ -115,14 +142,15 @@ public:
     PresetFileWriter(const PresetFileWriter&) = delete;
     PresetFileWriter& operator=(const PresetFileWriter&) = delete;
 
-    // False when the preset file exists but cannot be read, or no working
-    // copy can be made; commit() then fails.
+    // False when the lock cannot be had in time, the preset file exists but
+    // cannot be read, or no working copy can be made; commit() then fails.
     bool isOpen() const { return settings_ != nullptr; }
     QSettings& settings() { return *settings_; }
     bool commit();
 
 private:
     QString path_;
+    PresetFileLock lock_;
     QScopedPointer<PresetWorkingCopy> copy_;
     QSettings* settings_ = nullptr;
 };

@@ -271,6 +271,9 @@ void deletePreset(MainWindow* window, PresetInput input, const QString& question
         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return;
+    // The file's lock is held only within this block: the boxes come after.
+    bool found = true;
+    bool written = false;
     {
         PresetFileWriter writer(window->getIniFilePath());
         QStringList groups;
@@ -282,19 +285,21 @@ void deletePreset(MainWindow* window, PresetInput input, const QString& question
                 if (!hidden.isEmpty())
                     groups.append(hidden.first());
             }
-        }
-        if (writer.isOpen() && groups.isEmpty()) {
-            QMessageBox::warning(window, failureTitle,
-                                 MainWindow::tr("The preset '%1' was not found.").arg(name),
-                                 QMessageBox::Ok);
-            return;
+            found = !groups.isEmpty();
         }
         for (const QString& group : groups)
             writer.settings().remove(group);
-        if (!writer.commit()) {
-            warnNotWritten(window, failureTitle);
-            return;
-        }
+        written = found && writer.commit();
+    }
+    if (!found) {
+        QMessageBox::warning(window, failureTitle,
+                             MainWindow::tr("The preset '%1' was not found.").arg(name),
+                             QMessageBox::Ok);
+        return;
+    }
+    if (!written) {
+        warnNotWritten(window, failureTitle);
+        return;
     }
     // The box may have moved to another entry while the question was open.
     const int index = box->findText(name);
@@ -572,13 +577,15 @@ void MainWindow::on_actionOpen_triggered() {
     // Opening the preset file itself copies nothing.
     if (!samePath(chosen, presetPath)) {
         // The old preset file is replaced only once the whole copy is written.
-        QSaveFile target(presetPath);
-        if (!target.open(QIODevice::WriteOnly)) {
+        switch (replacePresetFileWith(presetPath, bytes)) {
+        case PresetReplaceResult::Replaced:
+            break;
+        case PresetReplaceResult::NotLocked:
+        case PresetReplaceResult::NotCreated:
             QMessageBox::warning(this, tr("Error"), tr("Failed to create the destination file."),
                                  QMessageBox::Ok);
             return;
-        }
-        if (target.write(bytes) != bytes.size() || !target.commit()) {
+        case PresetReplaceResult::NotWritten:
             QMessageBox::warning(this, tr("Error"), tr("Failed to write to the destination file."),
                                  QMessageBox::Ok);
             return;

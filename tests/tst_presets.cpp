@@ -16,6 +16,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLockFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSlider>
@@ -24,6 +26,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -648,6 +651,100 @@ private slots:
         QCOMPARE(groupOnDisk(path(), "Preset1").value("Name"), name);
     }
 
+    void twoPanelsAddingAtOnceKeepEveryPreset() {
+        usePresetFile("[Preset1]\nName=First\n");
+        const int count = 40;
+        const QString go = dir->path() + "/go";
+        QList<QProcess*> panels;
+        auto cleanup = qScopeGuard([&] {
+            for (QProcess* panel : panels) {
+                panel->kill();
+                panel->waitForFinished();
+                delete panel;
+            }
+        });
+        for (const QString prefix : {"A", "B"}) {
+            auto* panel = new QProcess;
+            panels << panel;
+            panel->setProcessChannelMode(QProcess::SeparateChannels);
+            panel->setStandardErrorFile(QProcess::nullDevice());
+            panel->start(QCoreApplication::applicationFilePath(),
+                         {"--add-presets", dir->path(), prefix, QString::number(count), go});
+        }
+        for (QProcess* panel : panels) {
+            while (!panel->canReadLine())
+                QVERIFY2(panel->waitForReadyRead(120000), qPrintable(panel->errorString()));
+            QCOMPARE(panel->readLine().trimmed(), QByteArray("ready"));
+        }
+        QVERIFY(writeFile(go, "go").isEmpty());
+        for (QProcess* panel : panels) {
+            QVERIFY(panel->waitForFinished(300000));
+            QCOMPARE(panel->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(panel->exitCode(), 0);
+        }
+        // Every preset of both panels is there, each in a group of its own.
+        const QString copy = dir->path() + "/check.ini";
+        QVERIFY(QFile::copy(path(), copy));
+        QSettings settings(copy, QSettings::IniFormat);
+        QStringList names = presetListNames(settings, PresetInput::LineIn);
+        QStringList expected{"First"};
+        for (const QString prefix : {"A", "B"})
+            for (int i = 0; i < count; ++i)
+                expected << prefix + QString::number(i);
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
+        QCOMPARE(settings.childGroups().size(), expected.size());
+    }
+
+    void writeWithoutTheLockChangesNothing_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("warningTitle");
+        QTest::addColumn<QString>("warningText");
+        QTest::newRow("Add") << "add"
+                             << "Add Failed"
+                             << "The preset file could not be written:";
+        QTest::newRow("File > Open") << "open"
+                                     << "Error"
+                                     << "Failed to create the destination file.";
+    }
+    void writeWithoutTheLockChangesNothing() {
+        QFETCH(QString, operation);
+        QFETCH(QString, warningTitle);
+        QFETCH(QString, warningText);
+        usePresetFile("[Preset1]\nName=A\n");
+        const QByteArray before = readFile(path());
+        const QString other = dir->path() + "/other.ini";
+        QVERIFY(writeFile(other, "[Preset1]\nName=Imported\n").isEmpty());
+        window->currentSettingsFile = "/previous.ini";
+        // Another live panel holds the lock all along.
+        QLockFile held(presetLockFilePath(path()));
+        QVERIFY(held.tryLock(0));
+        ModalAnswerer answers;
+        if (operation == "add")
+            answers.answerInput("N");
+        else
+            answerFileDialog(answers, other);
+        answers.answer(QMessageBox::Ok);
+        QElapsedTimer waited;
+        waited.start();
+        if (operation == "add")
+            button("ad_preset_2")->click();
+        else
+            action("actionOpen")->trigger();
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+        QVERIFY(waited.elapsed() >= kPresetLockWaitMs - 100);
+        const auto warned = answers.records().value(1);
+        QCOMPARE(warned.icon, QMessageBox::Warning);
+        QCOMPARE(warned.title, warningTitle);
+        QVERIFY2(warned.text.startsWith(warningText), qPrintable(warned.text));
+        QCOMPARE(readFile(path()), before);
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
+        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QVERIFY(held.isLocked());
+    }
+
     void nestedLoadNewerWins_data() {
         QTest::addColumn<bool>("line");
         QTest::newRow("LINE IN") << true;
@@ -1036,6 +1133,41 @@ private slots:
     }
 };
 
-QTEST_MAIN(PresetWindowTest)
+// A second panel for the test of two panels writing at once: the test binary
+// run as "--add-presets <folder> <name prefix> <count> <go file>" builds a
+// window on the folder's preset file, says "ready", waits for the go file,
+// then adds count LINE IN presets the way Add writes them.
+int addPresetsAsAnotherPanel(int argc, char** argv) {
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QStringList args = app.arguments();
+    setPresetBaseFolderForTesting(args.at(2));
+    MainWindow window;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(args.at(5))) {
+        if (waited.elapsed() > 60000)
+            return 3;
+        QThread::msleep(1);
+    }
+    const int count = args.at(4).toInt();
+    for (int i = 0; i < count; ++i) {
+        if (!window.savePreset_new(args.at(3) + QString::number(i), "Preset"))
+            return 2;
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 6 && qstrcmp(argv[1], "--add-presets") == 0)
+        return addPresetsAsAnotherPanel(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    PresetWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_presets.moc"
