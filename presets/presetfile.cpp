@@ -317,15 +317,40 @@ QString presetLockFilePath(const QString& presetPath) {
 PresetFileLock::PresetFileLock(const QString& presetPath, int waitMs)
     : lock_(presetLockFilePath(presetPath)) {
     lock_.setStaleLockTime(kPresetStaleLockMs);
-    if (!QDir().mkpath(QFileInfo(presetPath).absolutePath()) || !lock_.tryLock(waitMs))
-        qDebug() << "Error: the preset file is locked by another writer" << presetPath
-                 << lock_.error();
+    if (QDir().mkpath(QFileInfo(presetPath).absolutePath()))
+        lock_.tryLock(waitMs);
+}
+
+void PresetFileLock::traceNotLocked(const QString& presetPath) const {
+    qDebug() << "Error: the preset file is locked by another writer" << presetPath << lock_.error();
+}
+
+int removeLeftoverWorkingCopies(const QString& presetPath) {
+    QDir folder(presetWorkFolderPath(replacedPath(presetPath)));
+    if (!folder.exists())
+        return 0;
+    // While the lock is free no write is under way, so every copy there was
+    // left by a write that never finished (a killed panel).
+    PresetFileLock lock(presetPath, 0);
+    if (!lock.isLocked())
+        return 0;
+    int removed = 0;
+    const QStringList copies =
+        folder.entryList({PresetWorkingCopy::namePrefix() + QLatin1Char('*')},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& copy : copies)
+        removed += folder.remove(copy) ? 1 : 0;
+    if (removed > 0)
+        qDebug() << "Removed working copies of unfinished preset writes:" << removed;
+    return removed;
 }
 
 PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByteArray& bytes) {
     PresetFileLock lock(presetPath);
-    if (!lock.isLocked())
+    if (!lock.isLocked()) {
+        lock.traceNotLocked(presetPath);
         return PresetReplaceResult::NotLocked;
+    }
     PresetWorkingCopy copy(presetPath, bytes);
     if (!copy.isCreated())
         return PresetReplaceResult::NotCreated;
@@ -335,8 +360,10 @@ PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByte
 }
 
 PresetFileWriter::PresetFileWriter(const QString& path) : path_(path), lock_(path) {
-    if (!lock_.isLocked())
+    if (!lock_.isLocked()) {
+        lock_.traceNotLocked(path);
         return;
+    }
     // Read under the lock: what another writer put there before is kept.
     QByteArray bytes;
     if (QFileInfo::exists(path)) {

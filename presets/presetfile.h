@@ -95,6 +95,7 @@ class PresetFileLock {
 public:
     explicit PresetFileLock(const QString& presetPath, int waitMs = kPresetLockWaitMs);
     bool isLocked() const { return lock_.isLocked(); }
+    void traceNotLocked(const QString& presetPath) const;
 
 private:
     QLockFile lock_;
@@ -124,6 +125,11 @@ private:
     QString path_;
     bool created_ = false;
 };
+
+// Removes the working copies that no write holds any more (those of a
+// killed panel): only when the preset file's lock is free at once. Returns
+// how many went.
+int removeLeftoverWorkingCopies(const QString& presetPath);
 
 // Replaces the preset file with bytes, under its lock, through a working copy.
 enum class PresetReplaceResult { Replaced, NotLocked, NotCreated, NotWritten };

@@ -383,6 +383,7 @@ QString MainWindow::findGroupNameForPresetName(QSettings& settings, const QStrin
 
 void MainWindow::initPresetComboBox() {
     const QString path = presetFilePath();
+    removeLeftoverWorkingCopies(path);
     // A missing file counts as an empty one: both lists still get their
     // "Current_Preset" entry, which Add and the selection rely on.
     if (!QFileInfo::exists(path))

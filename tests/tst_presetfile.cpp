@@ -6,7 +6,10 @@
 #include "presets/presetkeys.h"
 #include "presets/shippedpresets.h"
 
+#include <QLockFile>
+#include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -375,6 +378,51 @@ private slots:
         // The working copy went into the file's place: nothing is left behind.
         QCOMPARE(QDir(presetWorkFolderPath(real)).entryList(QDir::Files | QDir::Hidden),
                  QStringList());
+    }
+
+    void leftoverWorkingCopies_data() {
+        QTest::addColumn<QString>("lock"); // who holds the preset file's lock
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("nobody") << "none" << true;
+        QTest::newRow("a live panel") << "live" << false;
+        QTest::newRow("a panel that was killed") << "dead" << true;
+    }
+    void leftoverWorkingCopies() {
+        QFETCH(QString, lock);
+        QFETCH(bool, removed);
+        QCOMPARE(writeFile(presetPath(), "[Preset1]\nName=A\n"), QString());
+        const QString folder = presetWorkFolderPath(presetPath());
+        // A killed write's copy, the temporary and lock files of its last
+        // sync, and a file that is not ours.
+        const QString copy = PresetWorkingCopy::namePrefix() + "4242-aBcDeF.ini";
+        const QStringList ours = {copy, copy + ".lock", copy + ".Xy12Zq"};
+        for (const QString& name : ours + QStringList{"notes.txt"})
+            QCOMPARE(writeFile(folder + "/" + name, "[Preset9]\nName=Half\n"), QString());
+        QLockFile live(presetLockFilePath(presetPath()));
+        if (lock == "live") {
+            QVERIFY(live.tryLock(0));
+        } else if (lock == "dead") {
+            // The lock file of a process that has ended.
+            QProcess ended;
+            ended.start("true", {});
+            QVERIFY(ended.waitForStarted());
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished());
+            QCOMPARE(writeFile(presetLockFilePath(presetPath()),
+                               QByteArray::number(pid) + "\n" +
+                                   QCoreApplication::applicationName().toUtf8() + "\n" +
+                                   QSysInfo::machineHostName().toUtf8() + "\n"),
+                     QString());
+        }
+        QCOMPARE(removeLeftoverWorkingCopies(presetPath()), removed ? ours.size() : 0);
+        QStringList expected{"notes.txt"};
+        if (!removed)
+            expected += ours;
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QCOMPARE(readFile(presetPath()), QByteArray("[Preset1]\nName=A\n"));
+        // The clean-up never leaves a lock behind.
+        QCOMPARE(QFileInfo::exists(presetLockFilePath(presetPath())), lock == "live");
     }
 
     void shippedFile() {

@@ -651,6 +651,17 @@ private slots:
         QCOMPARE(groupOnDisk(path(), "Preset1").value("Name"), name);
     }
 
+    void listingRemovesLeftoverWorkingCopies() {
+        // As at start-up: the copy a killed panel's write left goes.
+        QVERIFY(writeFile(path(), "[Preset1]\nName=A\n").isEmpty());
+        const QString copy = presetWorkFolderPath(path()) + "/" + PresetWorkingCopy::namePrefix() +
+                             "4242-aBcDeF.ini";
+        QVERIFY(writeFile(copy, "[Preset1]\nName=A\n").isEmpty());
+        window->initPresetComboBox();
+        QVERIFY(!QFileInfo::exists(copy));
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
+    }
+
     void twoPanelsAddingAtOnceKeepEveryPreset() {
         usePresetFile("[Preset1]\nName=First\n");
         const int count = 40;
