@@ -34,7 +34,7 @@ QString settingsFileFilter() {
 }
 
 // The control that a key stores, found by its object name anywhere in the window.
-QObject* presetControl(MainWindow* window, const PresetKey& key) {
+QObject* findPresetControl(MainWindow* window, const PresetKey& key) {
     switch (key.kind) {
     case PresetValueKind::Integer:
         return window->findChild<QSlider*>(key.name);
@@ -44,6 +44,18 @@ QObject* presetControl(MainWindow* window, const PresetKey& key) {
         return window->findChild<QComboBox*>(key.name);
     }
     return nullptr;
+}
+
+// The controls of the input's keys, one per key in key-table order. A search
+// of the window's objects costs more than a whole load's other work, so each
+// key is looked up once.
+const QList<QObject*>& presetControls(MainWindow* window, PresetInput input) {
+    QList<QObject*>& controls = window->presetControls[input == PresetInput::LineIn ? 0 : 1];
+    if (controls.isEmpty()) {
+        for (const PresetKey& key : presetKeys(input))
+            controls.append(findPresetControl(window, key));
+    }
+    return controls;
 }
 
 // LINE IN names each filter control it cannot find; MIC IN skips them quietly.
@@ -89,20 +101,23 @@ QVariant controlValue(QObject* control, const PresetKey& key) {
 
 // Moves the controls of the input to values (one per key, in key-table order).
 // The controls' handlers send, and their pauses process events, so another
-// load can start inside this one: then this one stops and the newer wins.
+// load can start inside this one: one of the same input stops this one and
+// the newer wins; one of the other input leaves this one running.
 void applyPresetValues(MainWindow* window, PresetInput input,
                        const QList<QPair<int, QVariant>>& values, const QString& what) {
-    const int generation = ++window->presetLoadGeneration;
+    int& counter = window->presetLoadGeneration[input == PresetInput::LineIn ? 0 : 1];
+    const int generation = ++counter;
     const QList<PresetKey>& keys = presetKeys(input);
+    const QList<QObject*>& controls = presetControls(window, input);
     for (const auto& [index, value] : values) {
         const PresetKey& key = keys.at(index);
-        QObject* control = presetControl(window, key);
+        QObject* control = controls.at(index);
         if (!control) {
             traceMissingControl(key, input);
             continue;
         }
         setControl(control, key, value);
-        if (window->presetLoadGeneration != generation) {
+        if (counter != generation) {
             qDebug() << "Preset load overtaken by a newer one:" << what;
             return;
         }
@@ -133,8 +148,11 @@ bool loadNamedPreset(MainWindow* window, const QString& name, PresetInput input,
 // The current values of the input's controls, in key-table order.
 PresetValues currentPresetValues(MainWindow* window, PresetInput input) {
     PresetValues values;
-    for (const PresetKey& key : presetKeys(input)) {
-        QObject* control = presetControl(window, key);
+    const QList<PresetKey>& keys = presetKeys(input);
+    const QList<QObject*>& controls = presetControls(window, input);
+    for (int i = 0; i < keys.size(); ++i) {
+        const PresetKey& key = keys.at(i);
+        QObject* control = controls.at(i);
         if (!control) {
             traceMissingControl(key, input);
             continue;
@@ -148,8 +166,11 @@ PresetValues currentPresetValues(MainWindow* window, PresetInput input) {
 // control exists; MIC IN writes every key.
 PresetValues newPresetValuesFor(MainWindow* window, PresetInput input) {
     PresetValues values;
-    for (const PresetKey& key : presetKeys(input)) {
-        if (input == PresetInput::LineIn && key.filter != 0 && !presetControl(window, key)) {
+    const QList<PresetKey>& keys = presetKeys(input);
+    const QList<QObject*>& controls = presetControls(window, input);
+    for (int i = 0; i < keys.size(); ++i) {
+        const PresetKey& key = keys.at(i);
+        if (input == PresetInput::LineIn && key.filter != 0 && !controls.at(i)) {
             traceMissingControl(key, input);
             continue;
         }
@@ -250,6 +271,9 @@ void deletePreset(MainWindow* window, PresetInput input, const QString& question
         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return;
+    // The file's lock is held only within this block: the boxes come after.
+    bool found = true;
+    bool written = false;
     {
         PresetFileWriter writer(window->getIniFilePath());
         QStringList groups;
@@ -261,19 +285,21 @@ void deletePreset(MainWindow* window, PresetInput input, const QString& question
                 if (!hidden.isEmpty())
                     groups.append(hidden.first());
             }
-        }
-        if (writer.isOpen() && groups.isEmpty()) {
-            QMessageBox::warning(window, failureTitle,
-                                 MainWindow::tr("The preset '%1' was not found.").arg(name),
-                                 QMessageBox::Ok);
-            return;
+            found = !groups.isEmpty();
         }
         for (const QString& group : groups)
             writer.settings().remove(group);
-        if (!writer.commit()) {
-            warnNotWritten(window, failureTitle);
-            return;
-        }
+        written = found && writer.commit();
+    }
+    if (!found) {
+        QMessageBox::warning(window, failureTitle,
+                             MainWindow::tr("The preset '%1' was not found.").arg(name),
+                             QMessageBox::Ok);
+        return;
+    }
+    if (!written) {
+        warnNotWritten(window, failureTitle);
+        return;
     }
     // The box may have moved to another entry while the question was open.
     const int index = box->findText(name);
@@ -357,6 +383,7 @@ QString MainWindow::findGroupNameForPresetName(QSettings& settings, const QStrin
 
 void MainWindow::initPresetComboBox() {
     const QString path = presetFilePath();
+    removeLeftoverWorkingCopies(path);
     // A missing file counts as an empty one: both lists still get their
     // "Current_Preset" entry, which Add and the selection rely on.
     if (!QFileInfo::exists(path))
@@ -517,37 +544,55 @@ void MainWindow::on_actionOpen_triggered() {
             QMessageBox::Ok);
         return;
     }
-    QFile source(chosen);
-    if (!source.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const QString shown = QDir::toNativeSeparators(chosen);
+    switch (readSettingsSource(chosen, &bytes)) {
+    case SettingsSourceResult::Read:
+        break;
+    case SettingsSourceResult::CannotOpen:
         QMessageBox::warning(this, tr("Error"), tr("Failed to open the source file."),
+                             QMessageBox::Ok);
+        return;
+    case SettingsSourceResult::NotRegularFile:
+        QMessageBox::warning(this, tr("Error"),
+                             tr("%1 is not a regular file, so it cannot be a settings file. The "
+                                "presets were left as they were.")
+                                 .arg(shown),
+                             QMessageBox::Ok);
+        return;
+    case SettingsSourceResult::TooLarge:
+        QMessageBox::warning(this, tr("Error"),
+                             tr("%1 is larger than %2 MB, more than any settings file holds. "
+                                "The presets were left as they were.")
+                                 .arg(shown)
+                                 .arg(kMaxSettingsFileSize / (1024 * 1024)),
+                             QMessageBox::Ok);
+        return;
+    case SettingsSourceResult::ReadFailed:
+        // A read that fails part way would replace every preset with what
+        // little was read.
+        QMessageBox::warning(this, tr("Error"), tr("Failed to read the source file."),
                              QMessageBox::Ok);
         return;
     }
     // Opening the preset file itself copies nothing.
     if (!samePath(chosen, presetPath)) {
-        const QByteArray bytes = source.readAll();
-        // A read that fails part way would replace every preset with what
-        // little was read.
-        if (source.error() != QFileDevice::NoError) {
-            QMessageBox::warning(this, tr("Error"), tr("Failed to read the source file."),
-                                 QMessageBox::Ok);
-            return;
-        }
         // The old preset file is replaced only once the whole copy is written.
-        QSaveFile target(presetPath);
-        if (!target.open(QIODevice::WriteOnly)) {
+        switch (replacePresetFileWith(presetPath, bytes)) {
+        case PresetReplaceResult::Replaced:
+            break;
+        case PresetReplaceResult::NotLocked:
+        case PresetReplaceResult::NotCreated:
             QMessageBox::warning(this, tr("Error"), tr("Failed to create the destination file."),
                                  QMessageBox::Ok);
             return;
-        }
-        if (target.write(bytes) != bytes.size() || !target.commit()) {
+        case PresetReplaceResult::NotWritten:
             QMessageBox::warning(this, tr("Error"), tr("Failed to write to the destination file."),
                                  QMessageBox::Ok);
             return;
         }
     }
     currentSettingsFile = chosen;
-    source.close();
     initPresetComboBox();
 }
 

@@ -4,10 +4,13 @@
 // than taken from the code's tables: the key order decides the send order.
 
 #include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSlider>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +88,62 @@ inline QStringList expectedNewValues(bool line) {
     return values;
 }
 
+inline QStringList expectedKeys(bool line) {
+    return line ? expectedLineKeys() : expectedMicKeys();
+}
+
+// Values for every key of an input, differing from those of the other set
+// (set 1 or 2) in every control, all inside the controls' ranges.
+inline QHash<QString, QString> distinctValues(bool line, int set) {
+    QHash<QString, QString> values;
+    const QStringList keys = expectedKeys(line);
+    const QStringList fresh = expectedNewValues(line);
+    for (int i = 0; i < keys.size(); ++i) {
+        if (fresh[i] == "Peaking")
+            values[keys[i]] = set == 1 ? "Notch" : "Low Pass";
+        else if (fresh[i] == "true" || fresh[i] == "false")
+            values[keys[i]] = set == 1 ? "false" : "true";
+        else if (keys[i] == "verticalSlider_line_3_5" || keys[i] == "verticalSlider_line_3_3")
+            values[keys[i]] = set == 1 ? "5" : "10"; // depth 0..13, delay 3..25
+        else
+            values[keys[i]] = set == 1 ? "11" : "22";
+    }
+    return values;
+}
+
+// The controls' values of an input, as the preset file writes them.
+inline QStringList controlState(const QObject* window, bool line) {
+    QStringList state;
+    for (const QString& key : expectedKeys(line)) {
+        QObject* control = window->findChild<QObject*>(key);
+        if (auto* slider = qobject_cast<QSlider*>(control))
+            state << QString::number(slider->value());
+        else if (auto* box = qobject_cast<QCheckBox*>(control))
+            state << (box->isChecked() ? "true" : "false");
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            state << combo->currentText();
+        else
+            state << "missing";
+    }
+    return state;
+}
+
+// What the controls show after loading stored values: sliders held in range.
+inline QStringList loadedState(const QObject* window, bool line,
+                               const QHash<QString, QString>& stored) {
+    QStringList state;
+    const QStringList keys = expectedKeys(line);
+    const QStringList fresh = expectedNewValues(line);
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString value = stored.value(keys[i], fresh[i]);
+        if (auto* slider = window->findChild<QSlider*>(keys[i]))
+            state << QString::number(qBound(slider->minimum(), value.toInt(), slider->maximum()));
+        else
+            state << value;
+    }
+    return state;
+}
+
 // A whole preset group as INI text, from the keys and new-preset values
 // above, with some values replaced.
 inline QByteArray presetGroupText(const QString& group, const QString& name, bool line,
@@ -129,4 +188,26 @@ public:
 private:
     rlimit saved{};
     void (*previous)(int) = nullptr;
+};
+
+// Sets an environment variable while it lives, then restores it.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const QByteArray& value)
+        : name(name), saved(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~EnvironmentOverride() {
+        if (wasSet)
+            qputenv(name, saved);
+        else
+            qunsetenv(name);
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    const char* name;
+    QByteArray saved;
+    bool wasSet;
 };

@@ -6,7 +6,10 @@
 #include "presetmodel/presetkeys.h"
 #include "presetmodel/shippedpresets.h"
 
+#include <QLockFile>
+#include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -149,7 +152,16 @@ private slots:
             << "lindf" << line << false << "Preset7";
         QTest::newRow("Default: factory copy first") << "lindf" << line << true << "Factory_lindf";
         QTest::newRow("Default: own input when no copy") << "Same" << line << true << "Preset5";
-        QTest::newRow("Default: never the other input") << "Mic" << line << true << "";
+        QTest::newRow("Default: never the other input's group without the keys")
+            << "Mic" << line << true << "";
+        // "Held" is stored in a MIC IN group with the LINE IN keys; "micHeld"
+        // in LINE IN groups, the first without keys, the second with MIC IN's.
+        QTest::newRow("Default: the other input's group that holds the keys")
+            << "Held" << line << true << "Preset2_9";
+        QTest::newRow("Default: the first such group that holds the keys")
+            << "micHeld" << mic << true << "Preset8";
+        QTest::newRow("list load: never the other input, keys or not")
+            << "Held" << line << false << "";
         QTest::newRow("case-sensitive") << "same" << line << false << "";
         QTest::newRow("duplicates: first in string order") << "Dup" << line << false << "Preset10";
     }
@@ -161,7 +173,10 @@ private slots:
         QCOMPARE(writeFile(presetPath(), "[Preset2_1]\nName=Same\n[Preset5]\nName=Same\n"
                                          "[Preset2_2]\nName=Mic\n[Factory_micdf]\nName=micdf\n"
                                          "[Factory_lindf]\nName=lindf\n[Preset7]\nName=lindf\n"
-                                         "[Preset9]\nName=Dup\n[Preset10]\nName=Dup\n"),
+                                         "[Preset9]\nName=Dup\n[Preset10]\nName=Dup\n" +
+                                             presetGroupText("Preset2_9", "Held", true) +
+                                             "[Preset3]\nName=micHeld\n" +
+                                             presetGroupText("Preset8", "micHeld", false)),
                  QString());
         QSettings settings(presetPath(), QSettings::IniFormat);
         QCOMPARE(
@@ -325,6 +340,89 @@ private slots:
         QSettings again(presetPath(), QSettings::IniFormat);
         QCOMPARE(findPresetGroup(again, "B", PresetInput::LineIn, PresetLookup::OwnKindFirst),
                  QString("Preset2"));
+    }
+
+    void writeBesideTheFile_data() {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("the preset file") << false;
+        QTest::newRow("a link to the preset file") << true;
+    }
+    void writeBesideTheFile() {
+        QFETCH(bool, linked);
+        // A temporary folder that exists but where no file can be made, for root too.
+        const EnvironmentOverride tmp("TMPDIR", "/proc");
+        const QString real = linked ? dir->path() + "/elsewhere/real.ini" : presetPath();
+        QCOMPARE(writeFile(real, "[Preset1]\nName=A\n"), QString());
+        if (linked) {
+            QVERIFY(QDir().mkpath(QFileInfo(presetPath()).absolutePath()));
+            QVERIFY(QFile::link(real, presetPath()));
+        }
+        // Owner read and write, group read (the "User" flags only say what this process may do).
+        const QFileDevice::Permissions permissions =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        const QFileDevice::Permissions ours =
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QVERIFY(QFile::setPermissions(real, permissions));
+        {
+            PresetFileWriter writer(presetPath());
+            QVERIFY(writer.isOpen());
+            writePresetGroup(writer.settings(), "Preset2", "B", {});
+            QVERIFY(writer.commit());
+        }
+        const QString copy = dir->path() + "/check.ini";
+        QVERIFY(QFile::copy(real, copy));
+        QCOMPARE(QSettings(copy, QSettings::IniFormat).childGroups(),
+                 (QStringList{"Preset1", "Preset2"}));
+        QCOMPARE(QFileInfo(presetPath()).isSymLink(), linked);
+        QCOMPARE(QFile::permissions(real) & ~ours, permissions);
+        // The working copy went into the file's place: nothing is left behind.
+        QCOMPARE(QDir(presetWorkFolderPath(real)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    void leftoverWorkingCopies_data() {
+        QTest::addColumn<QString>("lock"); // who holds the preset file's lock
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("nobody") << "none" << true;
+        QTest::newRow("a live panel") << "live" << false;
+        QTest::newRow("a panel that was killed") << "dead" << true;
+    }
+    void leftoverWorkingCopies() {
+        QFETCH(QString, lock);
+        QFETCH(bool, removed);
+        QCOMPARE(writeFile(presetPath(), "[Preset1]\nName=A\n"), QString());
+        const QString folder = presetWorkFolderPath(presetPath());
+        // A killed write's copy, the temporary and lock files of its last
+        // sync, and a file that is not ours.
+        const QString copy = PresetWorkingCopy::namePrefix() + "4242-aBcDeF.ini";
+        const QStringList ours = {copy, copy + ".lock", copy + ".Xy12Zq"};
+        for (const QString& name : ours + QStringList{"notes.txt"})
+            QCOMPARE(writeFile(folder + "/" + name, "[Preset9]\nName=Half\n"), QString());
+        QLockFile live(presetLockFilePath(presetPath()));
+        if (lock == "live") {
+            QVERIFY(live.tryLock(0));
+        } else if (lock == "dead") {
+            // The lock file of a process that has ended.
+            QProcess ended;
+            ended.start("true", {});
+            QVERIFY(ended.waitForStarted());
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished());
+            QCOMPARE(writeFile(presetLockFilePath(presetPath()),
+                               QByteArray::number(pid) + "\n" +
+                                   QCoreApplication::applicationName().toUtf8() + "\n" +
+                                   QSysInfo::machineHostName().toUtf8() + "\n"),
+                     QString());
+        }
+        QCOMPARE(removeLeftoverWorkingCopies(presetPath()), removed ? ours.size() : 0);
+        QStringList expected{"notes.txt"};
+        if (!removed)
+            expected += ours;
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QCOMPARE(readFile(presetPath()), QByteArray("[Preset1]\nName=A\n"));
+        // The clean-up never leaves a lock behind.
+        QCOMPARE(QFileInfo::exists(presetLockFilePath(presetPath())), lock == "live");
     }
 
     void shippedFile() {

@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using Values = QHash<QString, QString>;
@@ -35,6 +36,19 @@ const QList<QPair<QString, int>> kLineBlockSliders = {
     {"verticalSlider_line2_3_2", 10}, {"verticalSlider_line2_3_3", 11},
     {"verticalSlider_line2_3_4", 12}, {"verticalSlider_line2_3_5", 13},
     {"verticalSlider_line2_4_1", 15}, {"verticalSlider_line2_5_1", 18},
+};
+
+// Controllers of the MIC IN block sliders on channel 15 (status 0xBF).
+const QList<QPair<QString, int>> kMicBlockSliders = {
+    {"verticalSlider_line_1_1", 20},  {"verticalSlider_line_1_2", 21},
+    {"verticalSlider_line_1_3", 22},  {"verticalSlider_line_1_4", 23},
+    {"verticalSlider_line_2_1", 26},  {"verticalSlider_line_3_1", 32},
+    {"verticalSlider_line_3_2", 33},  {"verticalSlider_line_3_3", 28},
+    {"verticalSlider_line_3_4", 30},  {"verticalSlider_line_3_5", 29},
+    {"verticalSlider_line_3_6", 31},  {"verticalSlider_line_4_1", 35},
+    {"verticalSlider_line_4_22", 36}, {"verticalSlider_line_4_3", 37},
+    {"verticalSlider_line_4_4", 38},  {"verticalSlider_line_4_5", 39},
+    {"verticalSlider_line_5_1", 42},
 };
 
 const QStringList kTypeNames = {"Peaking",  "Low Shelf",      "High Shelf",
@@ -92,6 +106,33 @@ class PresetRoadTest : public QObject {
         QVERIFY(window->midiOut->connected);
         QTRY_VERIFY(!window->start_read_flag);
         settle();
+    }
+
+    // What the device holds for an input's block sliders, equaliser pregain
+    // and every filter's type, Q and gain, against the controls on the page;
+    // empty when all agree.
+    QStringList deviceDisagreements(bool line) const {
+        QStringList wrong;
+        auto expect = [&](const QString& what, int status, int controller, int value) {
+            const int held = device->parameter(status, controller);
+            if (held != value)
+                wrong << QString("%1: device %2, page %3").arg(what).arg(held).arg(value);
+        };
+        for (const auto& [name, controller] : line ? kLineBlockSliders : kMicBlockSliders)
+            expect(name, 0xBF, controller, control<QSlider>(name)->value());
+        expect("EQ pregain", 0xBE, line ? 1 : 63,
+               control<QSlider>(line ? "horizontalSlider_line2_6_1" : "horizontalSlider_line_6_1")
+                   ->value());
+        for (int n = 1; n <= 10; ++n) {
+            const int base = (line ? 2 : 64) + 6 * (n - 1);
+            const QString filter = (line ? "checkBox2_F1_" : "checkBox_F1_") + QString::number(n);
+            const QString type = (line ? "comboBox2_F1_" : "comboBox_F1_") + QString::number(n);
+            expect(type, 0xBE, base + 1,
+                   int(kTypeNames.indexOf(control<QComboBox>(type)->currentText())));
+            expect(filter + "_3", 0xBE, base + 4, control<QSlider>(filter + "_3")->value());
+            expect(filter + "_4", 0xBE, base + 5, control<QSlider>(filter + "_4")->value());
+        }
+        return wrong;
     }
 
     void press(const QString& name, ModalAnswerer& answers) {
@@ -260,6 +301,46 @@ private slots:
         window->loadPreset("Changed", kind);
         settle();
         QCOMPARE(device->messageCount(), 0);
+    }
+
+    void loadOfOneInputInsideALoadOfTheOther() {
+        connectDevice();
+        QVERIFY(
+            writeFile(presetFilePath(),
+                      presetGroupText("Preset1", "LineA", true, distinctValues(true, 1)) +
+                          presetGroupText("Preset2", "LineB", true, distinctValues(true, 2)) +
+                          presetGroupText("Preset2_1", "MicA", false, distinctValues(false, 1)) +
+                          presetGroupText("Preset2_2", "MicB", false, distinctValues(false, 2)))
+                .isEmpty());
+        window->initPresetComboBox();
+        box(true)->setCurrentText("LineA");
+        box(false)->setCurrentText("MicA");
+        settle();
+        trace->clear();
+        // The user picks a MIC IN preset while the LINE IN load is still
+        // sending: the pick is handled in the pause of its first send.
+        bool lineLoading = false;
+        bool micStartedInside = false;
+        auto* first = control<QSlider>(expectedLineKeys().first());
+        QMetaObject::Connection nested;
+        nested = connect(first, &QSlider::valueChanged, this, [&] {
+            disconnect(nested);
+            QTimer::singleShot(0, this, [&] {
+                micStartedInside = lineLoading;
+                box(false)->setCurrentText("MicB");
+            });
+        });
+        lineLoading = true;
+        box(true)->setCurrentText("LineB");
+        lineLoading = false;
+        disconnect(nested);
+        settle();
+        QVERIFY(micStartedInside);
+        QCOMPARE(controlState(window, true), loadedState(window, true, distinctValues(true, 2)));
+        QCOMPARE(controlState(window, false), loadedState(window, false, distinctValues(false, 2)));
+        QCOMPARE(deviceDisagreements(true), QStringList());
+        QCOMPARE(deviceDisagreements(false), QStringList());
+        QCOMPARE(trace->lines().filter("Preset load overtaken by a newer one:"), QStringList());
     }
 
     void nothingFoundSendsNothing() {

@@ -16,70 +16,25 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLockFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdio>
+#include <memory>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
-
-QStringList expectedKeys(bool line) {
-    return line ? expectedLineKeys() : expectedMicKeys();
-}
-
-// Values for every key of an input, differing from those of the other set
-// (set 1 or 2) in every control, all inside the controls' ranges.
-QHash<QString, QString> distinctValues(bool line, int set) {
-    QHash<QString, QString> values;
-    const QStringList keys = expectedKeys(line);
-    const QStringList fresh = expectedNewValues(line);
-    for (int i = 0; i < keys.size(); ++i) {
-        if (fresh[i] == "Peaking")
-            values[keys[i]] = set == 1 ? "Notch" : "Low Pass";
-        else if (fresh[i] == "true" || fresh[i] == "false")
-            values[keys[i]] = set == 1 ? "false" : "true";
-        else if (keys[i] == "verticalSlider_line_3_5" || keys[i] == "verticalSlider_line_3_3")
-            values[keys[i]] = set == 1 ? "5" : "10"; // depth 0..13, delay 3..25
-        else
-            values[keys[i]] = set == 1 ? "11" : "22";
-    }
-    return values;
-}
-
-// The controls' values of an input, as the preset file writes them.
-QStringList controlState(MainWindow* window, bool line) {
-    QStringList state;
-    for (const QString& key : expectedKeys(line)) {
-        QObject* control = window->findChild<QObject*>(key);
-        if (auto* slider = qobject_cast<QSlider*>(control))
-            state << QString::number(slider->value());
-        else if (auto* box = qobject_cast<QCheckBox*>(control))
-            state << (box->isChecked() ? "true" : "false");
-        else if (auto* combo = qobject_cast<QComboBox*>(control))
-            state << combo->currentText();
-        else
-            state << "missing";
-    }
-    return state;
-}
-
-// What the controls show after loading stored values: sliders held in range.
-QStringList loadedState(MainWindow* window, bool line, const QHash<QString, QString>& stored) {
-    QStringList state;
-    const QStringList keys = expectedKeys(line);
-    const QStringList fresh = expectedNewValues(line);
-    for (int i = 0; i < keys.size(); ++i) {
-        const QString value = stored.value(keys[i], fresh[i]);
-        if (auto* slider = window->findChild<QSlider*>(keys[i]))
-            state << QString::number(qBound(slider->minimum(), value.toInt(), slider->maximum()));
-        else
-            state << value;
-    }
-    return state;
-}
 
 // The keys and values of one group as a fresh reader sees them on disk.
 QHash<QString, QString> groupOnDisk(const QString& path, const QString& group) {
@@ -356,6 +311,32 @@ private slots:
                  QString("Do you want to reset to the default values?"));
         QCOMPARE(controlState(window, line), loadedState(window, line, factory));
         QCOMPARE(box(line)->currentText(), shown);
+    }
+
+    void defaultFindsBuiltInUnderTheOtherPrefix_data() {
+        QTest::addColumn<bool>("line");
+        QTest::newRow("LINE IN lindf in a MIC IN group") << true;
+        QTest::newRow("MIC IN micdf in a LINE IN group") << false;
+    }
+    void defaultFindsBuiltInUnderTheOtherPrefix() {
+        QFETCH(bool, line);
+        // Each built-in lives in a group named like the other input's, with
+        // its own input's keys; a group of the same name without them comes
+        // first and is passed over.
+        usePresetFile("[Preset2_1]\nName=lindf\n[Preset1]\nName=micdf\n" +
+                      presetGroupText("Preset2_9", "lindf", true, distinctValues(true, 1)) +
+                      presetGroupText("Preset9", "micdf", false, distinctValues(false, 1)));
+        box(line)->setCurrentText("Current_Preset");
+        ModalAnswerer answers;
+        answers.answer(QMessageBox::Yes);
+        clickAndAnswer(line ? button("pushButton_default_6") : button("pushButton_default"),
+                       answers);
+        QCOMPARE(answers.records().size(), 1); // the question, no warning
+        QCOMPARE(controlState(window, line), loadedState(window, line, distinctValues(line, 1)));
+        // A list load keeps to the input's own groups.
+        const QStringList before = controlState(window, !line);
+        window->loadPreset(line ? "micdf" : "lindf", line ? "Preset2" : "Preset");
+        QCOMPARE(controlState(window, !line), before);
     }
 
     void defaultWithoutFactoryCopyWarns() {
@@ -635,6 +616,146 @@ private slots:
         QVERIFY(QFileInfo(path()).isDir());
     }
 
+    void writesDoNotNeedTheTemporaryFolder_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("groups"); // on disk afterwards
+        QTest::addColumn<QString>("name");       // of group Preset1 afterwards
+        QTest::newRow("Add") << "add" << QStringList{"Preset1", "Preset2"} << "A";
+        QTest::newRow("Save") << "save" << QStringList{"Preset1"} << "Renamed";
+        QTest::newRow("Delete") << "delete" << QStringList{} << "";
+    }
+    void writesDoNotNeedTheTemporaryFolder() {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, groups);
+        QFETCH(QString, name);
+        usePresetFile("[Preset1]\nName=A\n");
+        box(true)->setCurrentText("A");
+        // A temporary folder that exists but where no file can be made, for root too.
+        const EnvironmentOverride tmp("TMPDIR", "/proc");
+        ModalAnswerer answers;
+        QAbstractButton* pressed = nullptr;
+        if (operation == "add") {
+            answers.answerInput("N");
+            pressed = button("ad_preset_2");
+        } else if (operation == "save") {
+            answers.answerInput("Renamed");
+            pressed = button("save_pushButton");
+        } else {
+            answers.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+            pressed = button("ed_preset_2");
+        }
+        clickAndAnswer(pressed, answers);
+        for (const auto& record : answers.records())
+            QVERIFY2(record.icon != QMessageBox::Warning, qPrintable(record.text));
+        QCOMPARE(groupsOnDisk(path()), groups);
+        QCOMPARE(groupOnDisk(path(), "Preset1").value("Name"), name);
+    }
+
+    void listingRemovesLeftoverWorkingCopies() {
+        // As at start-up: the copy a killed panel's write left goes.
+        QVERIFY(writeFile(path(), "[Preset1]\nName=A\n").isEmpty());
+        const QString copy = presetWorkFolderPath(path()) + "/" + PresetWorkingCopy::namePrefix() +
+                             "4242-aBcDeF.ini";
+        QVERIFY(writeFile(copy, "[Preset1]\nName=A\n").isEmpty());
+        window->initPresetComboBox();
+        QVERIFY(!QFileInfo::exists(copy));
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
+    }
+
+    void twoPanelsAddingAtOnceKeepEveryPreset() {
+        usePresetFile("[Preset1]\nName=First\n");
+        const int count = 40;
+        const QString go = dir->path() + "/go";
+        QList<QProcess*> panels;
+        auto cleanup = qScopeGuard([&] {
+            for (QProcess* panel : panels) {
+                panel->kill();
+                panel->waitForFinished();
+                delete panel;
+            }
+        });
+        for (const QString prefix : {"A", "B"}) {
+            auto* panel = new QProcess;
+            panels << panel;
+            panel->setProcessChannelMode(QProcess::SeparateChannels);
+            panel->setStandardErrorFile(QProcess::nullDevice());
+            panel->start(QCoreApplication::applicationFilePath(),
+                         {"--add-presets", dir->path(), prefix, QString::number(count), go});
+        }
+        for (QProcess* panel : panels) {
+            while (!panel->canReadLine())
+                QVERIFY2(panel->waitForReadyRead(120000), qPrintable(panel->errorString()));
+            QCOMPARE(panel->readLine().trimmed(), QByteArray("ready"));
+        }
+        QVERIFY(writeFile(go, "go").isEmpty());
+        for (QProcess* panel : panels) {
+            QVERIFY(panel->waitForFinished(300000));
+            QCOMPARE(panel->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(panel->exitCode(), 0);
+        }
+        // Every preset of both panels is there, each in a group of its own.
+        const QString copy = dir->path() + "/check.ini";
+        QVERIFY(QFile::copy(path(), copy));
+        QSettings settings(copy, QSettings::IniFormat);
+        QStringList names = presetListNames(settings, PresetInput::LineIn);
+        QStringList expected{"First"};
+        for (const QString prefix : {"A", "B"})
+            for (int i = 0; i < count; ++i)
+                expected << prefix + QString::number(i);
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
+        QCOMPARE(settings.childGroups().size(), expected.size());
+    }
+
+    void writeWithoutTheLockChangesNothing_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("warningTitle");
+        QTest::addColumn<QString>("warningText");
+        QTest::newRow("Add") << "add"
+                             << "Add Failed"
+                             << "The preset file could not be written:";
+        QTest::newRow("File > Open") << "open"
+                                     << "Error"
+                                     << "Failed to create the destination file.";
+    }
+    void writeWithoutTheLockChangesNothing() {
+        QFETCH(QString, operation);
+        QFETCH(QString, warningTitle);
+        QFETCH(QString, warningText);
+        usePresetFile("[Preset1]\nName=A\n");
+        const QByteArray before = readFile(path());
+        const QString other = dir->path() + "/other.ini";
+        QVERIFY(writeFile(other, "[Preset1]\nName=Imported\n").isEmpty());
+        window->currentSettingsFile = "/previous.ini";
+        // Another live panel holds the lock all along.
+        QLockFile held(presetLockFilePath(path()));
+        QVERIFY(held.tryLock(0));
+        ModalAnswerer answers;
+        if (operation == "add")
+            answers.answerInput("N");
+        else
+            answerFileDialog(answers, other);
+        answers.answer(QMessageBox::Ok);
+        QElapsedTimer waited;
+        waited.start();
+        if (operation == "add")
+            button("ad_preset_2")->click();
+        else
+            action("actionOpen")->trigger();
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+        QVERIFY(waited.elapsed() >= kPresetLockWaitMs - 100);
+        const auto warned = answers.records().value(1);
+        QCOMPARE(warned.icon, QMessageBox::Warning);
+        QCOMPARE(warned.title, warningTitle);
+        QVERIFY2(warned.text.startsWith(warningText), qPrintable(warned.text));
+        QCOMPARE(readFile(path()), before);
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
+        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QVERIFY(held.isLocked());
+    }
+
     void nestedLoadNewerWins_data() {
         QTest::addColumn<bool>("line");
         QTest::newRow("LINE IN") << true;
@@ -778,6 +899,74 @@ private slots:
         QCOMPARE(readFile(path()), before);
         QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"Preset.ini"});
+        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
+    }
+
+    void openRefusesWhatIsNoSettingsFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a FIFO") << "fifo"
+                                << "is not a regular file";
+        QTest::newRow("/dev/zero") << "/dev/zero"
+                                   << "is not a regular file";
+        QTest::newRow("a sparse file above 64 MB") << "large"
+                                                   << "is larger than 64 MB";
+    }
+    void openRefusesWhatIsNoSettingsFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        usePresetFile("[Preset1]\nName=Old\n");
+        const QByteArray before = readFile(path());
+        window->currentSettingsFile = "/previous.ini";
+        QString source = kind;
+        std::atomic<bool> done{false};
+        std::unique_ptr<QThread> feeder;
+        if (kind == "fifo") {
+            source = dir->path() + "/pipe.ini";
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+            // Were the open to wait for a writer, this one would come after a
+            // while with presets, so the test fails instead of hanging.
+            feeder.reset(QThread::create([&done, source] {
+                QElapsedTimer waited;
+                waited.start();
+                while (!done && waited.elapsed() < 1500)
+                    QThread::msleep(10);
+                if (done)
+                    return;
+                const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0)
+                    return;
+                const QByteArray text = "[Preset1]\nName=FromPipe\n";
+                [[maybe_unused]] const auto written = ::write(fd, text.constData(), text.size());
+                ::close(fd);
+            }));
+            feeder->start();
+        } else if (kind == "large") {
+            source = dir->path() + "/large.ini";
+            QFile large(source);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.write("[Preset1]\nName=Large\n") > 0);
+            QVERIFY(large.resize(qint64(64) * 1024 * 1024 + 1)); // sparse: no blocks written
+        }
+        ModalAnswerer answers;
+        answerFileDialog(answers, source);
+        answers.answer(QMessageBox::Ok);
+        QElapsedTimer timer;
+        timer.start();
+        action("actionOpen")->trigger();
+        const qint64 took = timer.elapsed();
+        done = true;
+        if (feeder)
+            feeder->wait();
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+        const auto warned = answers.records().value(1);
+        QCOMPARE(warned.icon, QMessageBox::Warning);
+        QCOMPARE(warned.title, QString("Error"));
+        QVERIFY2(warned.text.contains(source + " " + reason), qPrintable(warned.text));
+        QCOMPARE(readFile(path()), before);
         QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
     }
@@ -955,6 +1144,41 @@ private slots:
     }
 };
 
-QTEST_MAIN(PresetWindowTest)
+// A second panel for the test of two panels writing at once: the test binary
+// run as "--add-presets <folder> <name prefix> <count> <go file>" builds a
+// window on the folder's preset file, says "ready", waits for the go file,
+// then adds count LINE IN presets the way Add writes them.
+int addPresetsAsAnotherPanel(int argc, char** argv) {
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QStringList args = app.arguments();
+    setPresetBaseFolderForTesting(args.at(2));
+    MainWindow window;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(args.at(5))) {
+        if (waited.elapsed() > 60000)
+            return 3;
+        QThread::msleep(1);
+    }
+    const int count = args.at(4).toInt();
+    for (int i = 0; i < count; ++i) {
+        if (!window.savePreset_new(args.at(3) + QString::number(i), "Preset"))
+            return 2;
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 6 && qstrcmp(argv[1], "--add-presets") == 0)
+        return addPresetsAsAnotherPanel(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    PresetWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_presets.moc"

@@ -6,12 +6,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +32,19 @@ QString nameOfGroup(QSettings& settings, const QString& group) {
     QString name = settings.value(QStringLiteral("Name")).toString();
     settings.endGroup();
     return name;
+}
+
+// Whether the group holds every key of the input's preset.
+bool groupHoldsKeysOf(QSettings& settings, const QString& group, PresetInput input) {
+    settings.beginGroup(group);
+    const QStringList list = settings.childKeys();
+    settings.endGroup();
+    const QSet<QString> keys(list.begin(), list.end());
+    for (const PresetKey& key : presetKeys(input)) {
+        if (!keys.contains(key.name))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -72,20 +92,35 @@ QString findPresetGroup(QSettings& settings, const QString& name, PresetInput in
     QStringList groups = presetGroupsWithName(settings, name, first);
     if (groups.isEmpty())
         groups = presetGroupsWithName(settings, name, second);
-    return groups.isEmpty() ? QString() : groups.first();
+    if (!groups.isEmpty())
+        return groups.first();
+    if (order == PresetLookup::HiddenFirst) {
+        // A built-in preset may be stored in a group named like the other
+        // input's: it counts only when it holds this input's keys.
+        const PresetGroupKind other =
+            own == PresetGroupKind::LineIn ? PresetGroupKind::MicIn : PresetGroupKind::LineIn;
+        for (const QString& group : presetGroupsWithName(settings, name, other)) {
+            if (groupHoldsKeysOf(settings, group, input))
+                return group;
+        }
+    }
+    return QString();
 }
 
 QStringList presetListNames(QSettings& settings, PresetInput input) {
     const PresetGroupKind kind = presetGroupKindFor(input);
     QMap<QString, QString> groupToName;
+    QSet<QString> namesSeen;
     const QStringList groups = settings.childGroups();
     for (const QString& group : groups) {
         if (presetGroupKind(group) != kind)
             continue;
         const QString name = nameOfGroup(settings, group);
         // A display name is listed once: the group met first keeps it.
-        if (!groupToName.values().contains(name))
+        if (!namesSeen.contains(name)) {
+            namesSeen.insert(name);
             groupToName.insert(group, name);
+        }
     }
     QStringList ordered = groupToName.keys();
     std::stable_sort(ordered.begin(), ordered.end(),
@@ -159,7 +194,177 @@ bool syncPresetFile(QSettings& settings) {
     return settings.status() != QSettings::AccessError;
 }
 
-PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
+SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return SettingsSourceResult::CannotOpen;
+    QFile source;
+    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return SettingsSourceResult::CannotOpen;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return SettingsSourceResult::CannotOpen;
+    if (!S_ISREG(info.st_mode))
+        return SettingsSourceResult::NotRegularFile;
+    if (info.st_size > kMaxSettingsFileSize)
+        return SettingsSourceResult::TooLarge;
+    // Reads of a regular file do not block; the flag only mattered for open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The file may grow after the check: never read past the limit.
+    bytes->clear();
+    bytes->reserve(qsizetype(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = source.read(buffer, sizeof buffer);
+        if (got < 0 || source.error() != QFileDevice::NoError) {
+            bytes->clear();
+            return SettingsSourceResult::ReadFailed;
+        }
+        if (got == 0)
+            break;
+        if (bytes->size() + got > kMaxSettingsFileSize) {
+            bytes->clear();
+            return SettingsSourceResult::TooLarge;
+        }
+        bytes->append(buffer, qsizetype(got));
+    }
+    return SettingsSourceResult::Read;
+}
+
+QString presetWorkFolderPath(const QString& presetPath) {
+    return QFileInfo(presetPath).absolutePath() + QStringLiteral("/.preset-work");
+}
+
+QString PresetWorkingCopy::namePrefix() {
+    return QStringLiteral("orv-preset-work-");
+}
+
+namespace {
+
+// A preset file that is a link is replaced where the link leads, as a saved
+// file is, so the link stays.
+QString replacedPath(const QString& presetPath) {
+    QFileInfo info(presetPath);
+    for (int depth = 0; depth < 32 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? presetPath : info.filePath();
+}
+
+} // namespace
+
+PresetWorkingCopy::PresetWorkingCopy(const QString& presetPath, const QByteArray& bytes)
+    : presetPath_(replacedPath(presetPath)) {
+    const QString folder = presetWorkFolderPath(presetPath_);
+    if (!QDir().mkpath(folder)) {
+        qDebug() << "Error: cannot make the preset work folder" << folder;
+        return;
+    }
+    // Readers of the preset file see the copy's permissions once it takes
+    // the file's place: keep those of the file it replaces.
+    const QFileInfo preset(presetPath_);
+    QTemporaryFile copy(folder + QLatin1Char('/') + namePrefix() +
+                        QString::number(QCoreApplication::applicationPid()) +
+                        QStringLiteral("-XXXXXX.ini"));
+    copy.setAutoRemove(false);
+    if (!copy.open()) {
+        qDebug() << "Error: cannot make a working copy of the preset file" << copy.fileName();
+        return;
+    }
+    created_ = true;
+    if (copy.write(bytes) != bytes.size() || !copy.flush() ||
+        (preset.exists() && !copy.setPermissions(preset.permissions())) ||
+        (!preset.exists() &&
+         !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
+        qDebug() << "Error: cannot make a working copy of the preset file" << copy.fileName();
+        copy.remove();
+        return;
+    }
+    path_ = copy.fileName();
+}
+
+PresetWorkingCopy::~PresetWorkingCopy() {
+    if (!path_.isEmpty())
+        QFile::remove(path_);
+}
+
+bool PresetWorkingCopy::replacePresetFile() {
+    if (path_.isEmpty())
+        return false;
+    // What reaches the preset file's place must be on disk first.
+    QFile copy(path_);
+    if (!copy.open(QIODevice::ReadOnly) || ::fsync(copy.handle()) != 0)
+        return false;
+    copy.close();
+    // One rename within the preset's folder: readers see the old file or the
+    // new one, never a part.
+    if (std::rename(QFile::encodeName(path_).constData(),
+                    QFile::encodeName(presetPath_).constData()) != 0) {
+        qDebug() << "Error: cannot replace the preset file" << presetPath_ << std::strerror(errno);
+        return false;
+    }
+    path_.clear();
+    return true;
+}
+
+QString presetLockFilePath(const QString& presetPath) {
+    return presetPath + QStringLiteral(".lock");
+}
+
+PresetFileLock::PresetFileLock(const QString& presetPath, int waitMs)
+    : lock_(presetLockFilePath(presetPath)) {
+    lock_.setStaleLockTime(kPresetStaleLockMs);
+    if (QDir().mkpath(QFileInfo(presetPath).absolutePath()))
+        lock_.tryLock(waitMs);
+}
+
+void PresetFileLock::traceNotLocked(const QString& presetPath) const {
+    qDebug() << "Error: the preset file is locked by another writer" << presetPath << lock_.error();
+}
+
+int removeLeftoverWorkingCopies(const QString& presetPath) {
+    QDir folder(presetWorkFolderPath(replacedPath(presetPath)));
+    if (!folder.exists())
+        return 0;
+    // While the lock is free no write is under way, so every copy there was
+    // left by a write that never finished (a killed panel).
+    PresetFileLock lock(presetPath, 0);
+    if (!lock.isLocked())
+        return 0;
+    int removed = 0;
+    const QStringList copies =
+        folder.entryList({PresetWorkingCopy::namePrefix() + QLatin1Char('*')},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& copy : copies)
+        removed += folder.remove(copy) ? 1 : 0;
+    if (removed > 0)
+        qDebug() << "Removed working copies of unfinished preset writes:" << removed;
+    return removed;
+}
+
+PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByteArray& bytes) {
+    PresetFileLock lock(presetPath);
+    if (!lock.isLocked()) {
+        lock.traceNotLocked(presetPath);
+        return PresetReplaceResult::NotLocked;
+    }
+    PresetWorkingCopy copy(presetPath, bytes);
+    if (!copy.isCreated())
+        return PresetReplaceResult::NotCreated;
+    if (!copy.isMade() || !copy.replacePresetFile())
+        return PresetReplaceResult::NotWritten;
+    return PresetReplaceResult::Replaced;
+}
+
+PresetFileWriter::PresetFileWriter(const QString& path) : path_(path), lock_(path) {
+    if (!lock_.isLocked()) {
+        lock_.traceNotLocked(path);
+        return;
+    }
+    // Read under the lock: what another writer put there before is kept.
     QByteArray bytes;
     if (QFileInfo::exists(path)) {
         QFile file(path);
@@ -174,35 +379,17 @@ PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
             return;
         }
     }
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/orv-preset-XXXXXX.ini"));
-    copy.setAutoRemove(false);
-    if (!copy.open() || copy.write(bytes) != bytes.size()) {
-        qDebug() << "Error: cannot make a working copy of the preset file" << copy.fileName();
-        copy.remove();
-        return;
-    }
-    copyPath_ = copy.fileName();
-    copy.close();
-    settings_ = new QSettings(copyPath_, QSettings::IniFormat);
+    copy_.reset(new PresetWorkingCopy(path, bytes));
+    if (copy_->isMade())
+        settings_ = new QSettings(copy_->path(), QSettings::IniFormat);
 }
 
 PresetFileWriter::~PresetFileWriter() {
     delete settings_;
-    if (!copyPath_.isEmpty())
-        QFile::remove(copyPath_);
 }
 
 bool PresetFileWriter::commit() {
     if (!settings_ || !syncPresetFile(*settings_))
         return false;
-    QFile copy(copyPath_);
-    if (!copy.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = copy.readAll();
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
-        return false;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return copy_->replacePresetFile();
 }

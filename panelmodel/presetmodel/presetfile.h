@@ -3,7 +3,9 @@
 #include "presetmodel/presetkeys.h"
 
 #include <QList>
+#include <QLockFile>
 #include <QPair>
+#include <QScopedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -29,8 +31,10 @@ QString firstPresetGroupWithName(QSettings& settings, const QString& name);
 QStringList presetGroupsWithName(QSettings& settings, const QString& name, PresetGroupKind kind);
 
 // Where a lookup by name looks: a list load and Delete search the input's
-// own groups, then the hidden ones; Default the hidden ones first. Neither
-// ever finds a group of the other input.
+// own groups, then the hidden ones; Default the hidden ones first, then the
+// input's own, and last the first group of the other input that holds every
+// key of this input (a built-in preset stored under the other prefix). A
+// list load and Delete never find a group of the other input.
 enum class PresetLookup { OwnKindFirst, HiddenFirst };
 QString findPresetGroup(QSettings& settings, const QString& name, PresetInput input,
                         PresetLookup order);
@@ -62,11 +66,81 @@ void writePresetGroup(QSettings& settings, const QString& group, const QString& 
 // counts as a failed write.
 bool syncPresetFile(QSettings& settings);
 
-// Changes the preset file through a private copy: the changes are made with
-// QSettings on the copy, and commit() puts the copy's bytes in the file's
-// place in one step. When any step fails the preset file stays as it was, and
-// so does Qt's per-path settings cache, which would otherwise keep the failed
-// changes and show them to the next reader as if they had been written.
+// File > Open takes a settings file only when it is a regular file of at
+// most this size: no real preset file comes near it, and every later preset
+// write copies the whole file.
+constexpr qint64 kMaxSettingsFileSize = qint64(64) * 1024 * 1024;
+
+enum class SettingsSourceResult { Read, CannotOpen, NotRegularFile, TooLarge, ReadFailed };
+
+// Reads a settings file whole. It is opened without blocking (a FIFO or a
+// device cannot hold the caller) and its kind and size are checked on the
+// opened file before anything is read.
+SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes);
+
+// The folder of the preset writes' working copies: a folder of its own
+// beside the preset file, so a copy takes the file's place by a rename within
+// one file system.
+QString presetWorkFolderPath(const QString& presetPath);
+
+// Every write of the preset file holds this lock, a file beside the preset
+// file, from its read of the file to its replace, so that two panels on one
+// preset file cannot lose each other's changes. A lock whose holder has died
+// (or that is older than the stale time) is taken over.
+constexpr int kPresetLockWaitMs = 3000;
+constexpr int kPresetStaleLockMs = 30000;
+QString presetLockFilePath(const QString& presetPath);
+
+class PresetFileLock {
+public:
+    explicit PresetFileLock(const QString& presetPath, int waitMs = kPresetLockWaitMs);
+    bool isLocked() const { return lock_.isLocked(); }
+    void traceNotLocked(const QString& presetPath) const;
+
+private:
+    QLockFile lock_;
+};
+
+// A working copy of the preset file holding bytes, in the work folder, under
+// a name that begins with namePrefix(). It is removed when dropped unless
+// replacePresetFile() has put it in the preset file's place. The caller holds
+// the preset file's lock.
+class PresetWorkingCopy {
+public:
+    PresetWorkingCopy(const QString& presetPath, const QByteArray& bytes);
+    ~PresetWorkingCopy();
+    PresetWorkingCopy(const PresetWorkingCopy&) = delete;
+    PresetWorkingCopy& operator=(const PresetWorkingCopy&) = delete;
+
+    static QString namePrefix();
+    // Created: the file could be made; made: it also holds the bytes.
+    bool isCreated() const { return created_; }
+    bool isMade() const { return !path_.isEmpty(); }
+    QString path() const { return path_; }
+    // Puts the copy in the preset file's place in one step.
+    bool replacePresetFile();
+
+private:
+    QString presetPath_;
+    QString path_;
+    bool created_ = false;
+};
+
+// Removes the working copies that no write holds any more (those of a
+// killed panel): only when the preset file's lock is free at once. Returns
+// how many went.
+int removeLeftoverWorkingCopies(const QString& presetPath);
+
+// Replaces the preset file with bytes, under its lock, through a working copy.
+enum class PresetReplaceResult { Replaced, NotLocked, NotCreated, NotWritten };
+PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByteArray& bytes);
+
+// Changes the preset file through a working copy, holding the file's lock
+// from the read to the replace: the changes are made with QSettings on the
+// copy, and commit() puts the copy in the file's place in one step. When any
+// step fails the preset file stays as it was, and so does Qt's per-path
+// settings cache, which would otherwise keep the failed changes and show them
+// to the next reader as if they had been written.
 class PresetFileWriter {
 public:
     explicit PresetFileWriter(const QString& path);
@@ -74,13 +148,15 @@ public:
     PresetFileWriter(const PresetFileWriter&) = delete;
     PresetFileWriter& operator=(const PresetFileWriter&) = delete;
 
-    // False when the preset file exists but cannot be read; commit() then fails.
+    // False when the lock cannot be had in time, the preset file exists but
+    // cannot be read, or no working copy can be made; commit() then fails.
     bool isOpen() const { return settings_ != nullptr; }
     QSettings& settings() { return *settings_; }
     bool commit();
 
 private:
     QString path_;
-    QString copyPath_;
+    PresetFileLock lock_;
+    QScopedPointer<PresetWorkingCopy> copy_;
     QSettings* settings_ = nullptr;
 };
