@@ -5,8 +5,8 @@
 //
 // Usage: bench_presetlist [--quick]   (--quick: small files, one round)
 
-#include "presets/presetfile.h"
-#include "presets/presetkeys.h"
+#include "presetmodel/presetfile.h"
+#include "presetmodel/presetkeys.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
