@@ -65,16 +65,10 @@ public:
     void updateUI_mic(int status, int controller, int value);
     void updateUI_saveflag(int status, int controller, int value);
     void updateUI_factory(int status, int controller, int value);
-    // A read-back that hears nothing from the device for this long gives up,
-    // so a dump that never ends cannot leave the panel mute.
-    static constexpr int kReadBackTimeoutMs = 3000;
-    void requestConfiguration();
-    void readBackTimedOut();
-    void applyReadBackValue(int status, int controller, int value);
-    QTimer* readBackTimer = nullptr;
-    // (status << 8 | controller) of every device parameter -> its control.
-    QMap<int, QWidget*> readBackControls;
-    bool readBackControlsBuilt = false;
+    // The read request, its time-out and the received parameters' controls,
+    // made on first use.
+    class ConfigurationReadBack& readBack();
+    class ConfigurationReadBack* configurationReadBack = nullptr;
 
     // ---- controls/: start-up ranges and values
     void init_value();

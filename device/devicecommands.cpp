@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 
+#include "device/configurationreadback.h"
 #include "device/midicontroller.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
@@ -22,7 +23,7 @@ void readConfiguration(MainWindow* window) {
                   MainWindow::tr("Do you want to read the configuration?")))
         return;
     if (window->midiOut->connected && window->midiIn->connected) {
-        window->requestConfiguration();
+        window->readBack().request();
         return;
     }
     QMessageBox::warning(window, MainWindow::tr("Connection Error"),

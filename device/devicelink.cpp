@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 
+#include "device/configurationreadback.h"
 #include "device/midicontroller.h"
 #include "device/portlabel.h"
 #include "midi/qmidiin.h"
@@ -45,7 +46,7 @@ void MainWindow::connectMidiOutDevice(QString label) {
 
     const QString inLabel = getCorrespondingInDevice(label);
     if (connectCorrespondingInDevice(inLabel))
-        requestConfiguration();
+        readBack().request();
 }
 
 void MainWindow::disconnectMidiOutDevice(QString label) {
@@ -124,8 +125,7 @@ void MainWindow::checkDevices() {
     // A dump cut off by the unplug will never end: sending must not stay off.
     start_read_flag = false;
     sendEnabled = 1;
-    if (readBackTimer)
-        readBackTimer->stop();
+    readBack().stop();
     deviceCheckTimer->stop();
     qDebug() << "All devices disconnected, stopping device check timer.";
 }

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include "device/configurationreadback.h"
 #include "device/midicontroller.h"
 #include "device/readbacktable.h"
 #include "midi/qmidiin.h"
@@ -33,17 +34,6 @@ bool isParameterStatus(int status) {
     return status == kEffectStatus || status == kEqualiserStatus;
 }
 
-// (Re)starts the window's read-back time-out, creating the timer on first use.
-void armReadBackTimer(MainWindow* window) {
-    if (!window->readBackTimer) {
-        window->readBackTimer = new QTimer(window);
-        window->readBackTimer->setSingleShot(true);
-        QObject::connect(window->readBackTimer, &QTimer::timeout, window,
-                         &MainWindow::readBackTimedOut);
-    }
-    window->readBackTimer->start(MainWindow::kReadBackTimeoutMs);
-}
-
 } // namespace
 
 void MainWindow::onMidiMessageReceived(const QByteArray& message) {
@@ -63,11 +53,11 @@ void MainWindow::onMidiMessageReceived(const QByteArray& message) {
         if (start_read_flag) {
             // Every message of the dump keeps the read-back alive.
             if (isParameterStatus(status))
-                armReadBackTimer(this);
+                readBack().keepAlive();
             updateUI_mic(status, controller, value);
             updateUI_line(status, controller, value);
-        } else if (wasReading && readBackTimer) {
-            readBackTimer->stop();
+        } else if (wasReading) {
+            readBack().stop();
         }
     }
 }
@@ -79,7 +69,7 @@ void MainWindow::updateUI_readflag(int status, int controller, int value) {
         start_read_flag = true;
         sendEnabled = 0;
         // Also a dump the panel did not ask for must end some time.
-        armReadBackTimer(this);
+        readBack().keepAlive();
     } else {
         start_read_flag = false;
         sendEnabled = 1;
@@ -91,22 +81,64 @@ void MainWindow::updateUI_line(int status, int controller, int value) {
     const bool ours = (status == kEqualiserStatus && controller >= 0 && controller <= 61) ||
                       (status == kEffectStatus && controller >= 0 && controller <= 18);
     if (ours)
-        applyReadBackValue(status, controller, value);
+        readBack().apply(status, controller, value);
 }
 
 void MainWindow::updateUI_mic(int status, int controller, int value) {
     const bool ours = (status == kEqualiserStatus && controller >= 62 && controller <= 123) ||
                       (status == kEffectStatus && controller >= 19 && controller <= 42);
     if (ours)
-        applyReadBackValue(status, controller, value);
+        readBack().apply(status, controller, value);
 }
 
-void MainWindow::applyReadBackValue(int status, int controller, int value) {
-    if (!readBackControlsBuilt) {
-        readBackControls = buildReadBackTable(this, *midiController);
-        readBackControlsBuilt = true;
+void MainWindow::updateUI_saveflag(int status, int controller, int value) {
+    if (status == kEffectStatus && controller == kSaveController && value != 0)
+        QMessageBox::information(this, tr("Save Config"), tr("Product is configured successfully!"),
+                                 QMessageBox::Ok);
+}
+
+void MainWindow::updateUI_factory(int status, int controller, int value) {
+    if (status == kEffectStatus && controller == kFactoryController && value != 0)
+        QMessageBox::information(this, tr("Factory Reset"), tr("Factory Reset successfully!"),
+                                 QMessageBox::Ok);
+}
+
+ConfigurationReadBack& MainWindow::readBack() {
+    if (!configurationReadBack)
+        configurationReadBack = new ConfigurationReadBack(this);
+    return *configurationReadBack;
+}
+
+ConfigurationReadBack::ConfigurationReadBack(MainWindow* window)
+    : QObject(window), window_(window) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &ConfigurationReadBack::timedOut);
+}
+
+void ConfigurationReadBack::request() {
+    window_->start_read_flag = true;
+    // A dump that once began and never ended must not keep the request itself
+    // from going out.
+    window_->sendEnabled = 1;
+    keepAlive();
+    window_->midiController->sendControlChange(window_->sendEnabled, QStringLiteral("读取配置"),
+                                               DeviceProtocol::kEffectChannel, 0);
+}
+
+void ConfigurationReadBack::keepAlive() {
+    timer_.start(kTimeoutMs);
+}
+
+void ConfigurationReadBack::stop() {
+    timer_.stop();
+}
+
+void ConfigurationReadBack::apply(int status, int controller, int value) {
+    if (!controlsBuilt_) {
+        controls_ = buildReadBackTable(window_, *window_->midiController);
+        controlsBuilt_ = true;
     }
-    QWidget* control = readBackControls.value(readBackKey(status, controller), nullptr);
+    QWidget* control = controls_.value(readBackKey(status, controller), nullptr);
     if (!control)
         return;
 
@@ -127,34 +159,12 @@ void MainWindow::applyReadBackValue(int status, int controller, int value) {
     }
 }
 
-void MainWindow::updateUI_saveflag(int status, int controller, int value) {
-    if (status == kEffectStatus && controller == kSaveController && value != 0)
-        QMessageBox::information(this, tr("Save Config"), tr("Product is configured successfully!"),
-                                 QMessageBox::Ok);
-}
-
-void MainWindow::updateUI_factory(int status, int controller, int value) {
-    if (status == kEffectStatus && controller == kFactoryController && value != 0)
-        QMessageBox::information(this, tr("Factory Reset"), tr("Factory Reset successfully!"),
-                                 QMessageBox::Ok);
-}
-
-void MainWindow::requestConfiguration() {
-    start_read_flag = true;
-    // A dump that once began and never ended must not keep the request itself
-    // from going out.
-    sendEnabled = 1;
-    armReadBackTimer(this);
-    midiController->sendControlChange(sendEnabled, QStringLiteral("读取配置"), 15, 0);
-}
-
-void MainWindow::readBackTimedOut() {
-    if (readBackTimer)
-        readBackTimer->stop();
-    if (!start_read_flag && sendEnabled == 1)
+void ConfigurationReadBack::timedOut() {
+    timer_.stop();
+    if (!window_->start_read_flag && window_->sendEnabled == 1)
         return;
-    start_read_flag = false;
-    sendEnabled = 1;
-    qDebug() << "Configuration read-back timed out: no dump from the device for"
-             << kReadBackTimeoutMs << "ms";
+    window_->start_read_flag = false;
+    window_->sendEnabled = 1;
+    qDebug() << "Configuration read-back timed out: no dump from the device for" << kTimeoutMs
+             << "ms";
 }

@@ -4,6 +4,7 @@
 // its link back to the idle state before every test.
 
 #include "app/mainwindow.h"
+#include "device/configurationreadback.h"
 #include "midi/midiporthandles.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
@@ -317,8 +318,7 @@ void TestDeviceLink::init() {
     window->currentInDevice.clear();
     window->start_read_flag = false;
     window->sendEnabled = 1;
-    if (window->readBackTimer)
-        window->readBackTimer->stop();
+    window->readBack().stop();
     window->deviceCheckTimer->start(1000);
     window->update_outlist();
     window->update_inlist();
@@ -353,7 +353,7 @@ void TestDeviceLink::connectTo(FakeDevice& device) {
     QVERIFY(window->midiOut->connected);
     // The dump's end marker, not the read-back time-out, ends the wait.
     QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > ends,
-                             MainWindow::kReadBackTimeoutMs / 2);
+                             ConfigurationReadBack::kTimeoutMs / 2);
     QVERIFY(!window->start_read_flag);
     settle();
 }
@@ -531,7 +531,8 @@ void TestDeviceLink::rebuildsFreeOldEntries() {
     QTimer::singleShot(0, window, [this] { window->update_outlist(); });
     picked->trigger();
     QVERIFY(window->midiOut->connected);
-    QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > 0, MainWindow::kReadBackTimeoutMs / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > 0,
+                             ConfigurationReadBack::kTimeoutMs / 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(picked.isNull());
     QCOMPARE(actionCount(), before);
@@ -646,7 +647,7 @@ void TestDeviceLink::pairingScenarios() {
         // The dump's end marker, sooner than the read-back time-out that
         // clears the flag as well.
         QTRY_COMPARE_WITH_TIMEOUT(trace->count("duqujieshula"), 1,
-                                  MainWindow::kReadBackTimeoutMs / 2);
+                                  ConfigurationReadBack::kTimeoutMs / 2);
         QVERIFY(!window->start_read_flag);
         QCOMPARE(device->readRequestCount(), 1);
     } else {
@@ -942,7 +943,7 @@ void TestDeviceLink::unplugMidDumpRestoresSending() {
     invoke("checkDevices");
     QVERIFY(!window->start_read_flag);
     QCOMPARE(window->sendEnabled, 1);
-    QVERIFY(!window->readBackTimer->isActive());
+    QVERIFY(!window->readBack().timer().isActive());
 }
 
 // The label alone does not show that the device is still there: after a
@@ -1008,7 +1009,8 @@ void TestDeviceLink::staleEndpointsCloseAtNextCheck() {
     QCOMPARE(window->midiOut->handles->endpointRef, device.destination());
     QCOMPARE(device.readRequestCount(), requests + 1);
     // Sooner than the read-back time-out, which would clear the flag as well.
-    QTRY_COMPARE_WITH_TIMEOUT(trace->count("duqujieshula"), 1, MainWindow::kReadBackTimeoutMs / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(trace->count("duqujieshula"), 1,
+                              ConfigurationReadBack::kTimeoutMs / 2);
     QCOMPARE(threshold->value(), value);
     QVERIFY(!window->start_read_flag);
     QVERIFY(answerer.records().isEmpty());
@@ -1085,20 +1087,20 @@ void TestDeviceLink::readRequestClearsStaleMute() {
 
 void TestDeviceLink::readBackTimesOut() {
     window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}));
-    QVERIFY(window->readBackTimer);
-    QVERIFY(window->readBackTimer->isActive());
-    QVERIFY(window->readBackTimer->isSingleShot());
-    QCOMPARE(window->readBackTimer->interval(), MainWindow::kReadBackTimeoutMs);
-    QCOMPARE(MainWindow::kReadBackTimeoutMs, 3000);
+    QVERIFY(window->configurationReadBack);
+    QVERIFY(window->readBack().timer().isActive());
+    QVERIFY(window->readBack().timer().isSingleShot());
+    QCOMPARE(window->readBack().timer().interval(), ConfigurationReadBack::kTimeoutMs);
+    QCOMPARE(ConfigurationReadBack::kTimeoutMs, 3000);
 
     trace->clear();
-    window->readBackTimedOut();
+    window->readBack().timedOut();
     QVERIFY(!window->start_read_flag);
     QCOMPARE(window->sendEnabled, 1);
     QCOMPARE(trace->lines().size(), 1);
 
     // Nothing to recover from: no further line.
-    window->readBackTimedOut();
+    window->readBack().timedOut();
     QCOMPARE(trace->lines().size(), 1);
 
     // A request that the device never answers recovers the same way.
@@ -1109,23 +1111,23 @@ void TestDeviceLink::readBackTimesOut() {
     answerer.answer(QMessageBox::Yes);
     QVERIFY(QMetaObject::invokeMethod(window, "on_pushButton_read_6_clicked"));
     QVERIFY(window->start_read_flag);
-    QVERIFY(window->readBackTimer->isActive());
-    window->readBackTimedOut();
+    QVERIFY(window->readBack().timer().isActive());
+    window->readBack().timedOut();
     QVERIFY(!window->start_read_flag);
 }
 
 void TestDeviceLink::onlyDumpMessagesKeepReadBackAlive() {
     window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}));
-    window->readBackTimer->stop();
+    window->readBack().timer().stop();
     // Clock and other traffic do not count ...
     window->onMidiMessageReceived(bytes({0xF8, 0xF8, 0xF8, 0xFE, 0x90, 0x40}));
-    QVERIFY(!window->readBackTimer->isActive());
+    QVERIFY(!window->readBack().timer().isActive());
     // ... a dump message does.
     window->onMidiMessageReceived(bytes({0xBE, 0x05, 0x01}));
-    QVERIFY(window->readBackTimer->isActive());
+    QVERIFY(window->readBack().timer().isActive());
     // The end marker ends the wait.
     window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x01}));
-    QVERIFY(!window->readBackTimer->isActive());
+    QVERIFY(!window->readBack().timer().isActive());
 }
 
 void TestDeviceLink::acknowledgementsShowNothing() {
