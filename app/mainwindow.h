@@ -87,13 +87,10 @@ public:
     bool savePreset_new(const QString& presetName, const QString& kind);
     void savePresetWithName(const QString& kind, QComboBox* box);
     void saveSettingsAs();
-    // Counts preset loads of each input (LINE IN, MIC IN); a load stops once a
-    // newer one of the same input (started inside its sends) has begun, so the
-    // newer preset wins completely. A load of the other input runs beside it.
-    int presetLoadGeneration[2] = {0, 0};
-    // The controls of each input's preset keys in key-table order, found by
-    // name on first use (null where none has the name); the form never changes.
-    QList<QObject*> presetControls[2];
+    // The controls behind the preset keys and a load's moving of them, made
+    // on first use.
+    class PresetControls& presetControls();
+    class PresetControls* presetControlSet = nullptr;
 
     // ---- app/: About dialog, user manuals, Exit
 
