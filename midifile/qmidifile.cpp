@@ -1,4 +1,5 @@
 #include "midifile/qmidifile.h"
+#include "midifile/qmidifile_p.h"
 
 #include <QDebug>
 #include <QHash>
@@ -64,6 +65,7 @@ void QMidiFile::clear() {
     eventList.clear();
     tempoEventList.clear();
     trackList.clear();
+    endOfTrackTicks.clear();
     divisionType = PPQ;
     resolution = 0;
     fileFormat = 1;
@@ -305,6 +307,12 @@ QMidiFile* QMidiFile::oneTrackPerVoice() const {
             copy->track = it.value();
         }
         file->addEvent(event->tick, copy);
+    }
+    // Every voice track ends where the file did, so the song keeps its length.
+    if (!endOfTrackTicks.isEmpty()) {
+        const int end = *std::max_element(endOfTrackTicks.cbegin(), endOfTrackTicks.cend());
+        for (int track : file->trackList)
+            file->endOfTrackTicks.insert(track, end);
     }
     file->sortDisabled = false;
     file->sort();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -37,6 +38,8 @@ public:
 
     QList<QMidiEvent*> eventsForTrack(int track) const;
     QList<QMidiEvent*> events(int voice) const;
+    // The tick of the track's last event (a track read from a file may end
+    // later: the writer keeps that end).
     int trackEndTick(int track) const;
 
     QMidiEvent* createNoteOnEvent(int track, int tick, int voice, int note, int velocity);
@@ -88,6 +91,13 @@ public:
     int resolution;
     int fileFormat;
     bool sortDisabled;
+
+private:
+    friend struct QMidiFileInternals;
+
+    // The tick of each track's End of Track as the reader found it, by track
+    // number: the writer ends a track no earlier, so a song keeps its length.
+    QHash<int, int> endOfTrackTicks;
 };
 
 // Orders events by ascending tick, despite its name.

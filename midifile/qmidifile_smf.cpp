@@ -1,6 +1,7 @@
 // Standard MIDI File reader and writer of QMidiFile, and the helpers for the
 // format's big-endian integers and variable-length quantities.
 #include "midifile/qmidifile.h"
+#include "midifile/qmidifile_p.h"
 
 #include <QDebug>
 #include <QFile>
@@ -215,6 +216,7 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack)
             }
             if (type == 0x2F) {
                 endOfTrack = true;
+                QMidiFileInternals::endOfTrackTicks(file).insert(track, at);
                 return true;
             }
             quint32 length = 0;
@@ -535,8 +537,10 @@ bool QMidiFile::saveToData(QByteArray* out) const {
             appendEventBytes(bytes, *event);
             previousTick = event->tick;
         }
-        // End of Track at the tick of the track's last event (trackEndTick).
-        const qint64 endTick = events.isEmpty() ? 0 : events.last()->tick;
+        // End of Track where the file that was read had it, and never before
+        // the track's last event.
+        qint64 endTick = events.isEmpty() ? 0 : events.last()->tick;
+        endTick = std::max<qint64>(endTick, endOfTrackTicks.value(track, 0));
         const qint64 endDelta = endTick - previousTick;
         if (endDelta < 0 || endDelta > maxVariableLengthQuantity) {
             qDebug() << "QMidiFile::save: end of track" << track << "cannot be written";

@@ -16,6 +16,7 @@
 #include "midifile/midiplayer.h"
 #include "midifile/qmidievent.h"
 #include "midifile/qmidifile.h"
+#include "midifile/qmidifile_p.h"
 #include "support/fakedevice.h"
 #include "support/midifixtures.h"
 #include "support/tracerecorder.h"
@@ -126,6 +127,8 @@ private slots:
     void wellFormedFilesRoundTrip_data();
     void wellFormedFilesRoundTrip();
     void channelPressureAndDeltas();
+    void saveKeepsEndOfTrack();
+    void endOfTrackTicksRoundTrip();
     void skippedEventsKeepTheDelta();
     void unfaithfulModelsAreRefused_data();
     void unfaithfulModelsAreRefused();
@@ -751,6 +754,59 @@ void TestMidiFile::channelPressureAndDeltas() {
                                                                              "818000 91 48 2C"
                                                                              "FF7F 81 3C 00"
                                                                              "00 FF2F00")))
+                                   .toHex(' '));
+}
+
+void TestMidiFile::saveKeepsEndOfTrack() {
+    // End of Track 384 ticks after the last event, at tick 480.
+    const QByteArray bytes =
+        header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 40 60 80 3C 40 83 00 FF 2F 00"));
+    QMidiFile file;
+    QVERIFY(file.loadFromData(bytes));
+    QCOMPARE(file.trackEndTick(0), 96); // still the last event's tick
+    QByteArray saved;
+    QVERIFY(file.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '), bytes.toHex(' '));
+    // An event added after the old end moves the end to it.
+    file.createNoteOnEvent(0, 600, 0, 62, 1);
+    QVERIFY(file.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '),
+             (header("0000 0001 0060") +
+              chunk("MTrk", hex("00 90 3C 40 60 80 3C 40 83 78 90 3E 01 00 FF 2F 00")))
+                 .toHex(' '));
+    // A new file ends its tracks at their last events.
+    file.clear();
+    file.resolution = 96;
+    file.createTrack();
+    file.createNoteOnEvent(0, 10, 0, 60, 100);
+    QVERIFY(file.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '),
+             (header("0001 0001 0060") + chunk("MTrk", hex("0A 90 3C 64 00 FF 2F 00"))).toHex(' '));
+}
+
+void TestMidiFile::endOfTrackTicksRoundTrip() {
+    QMidiFile first;
+    QVERIFY(first.loadFromData(endsAfterLastEvents()));
+    QCOMPARE(QMidiFileInternals::endOfTrackTicks(first),
+             (QHash<int, int>{{0, 269568}, {1, 1480}, {2, 1000}, {3, 480}}));
+    QCOMPARE(first.trackEndTick(0), 0);
+    QCOMPARE(first.trackEndTick(1), 480);
+    QByteArray saved;
+    QVERIFY(first.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '), endsAfterLastEvents().toHex(' '));
+    QMidiFile second;
+    QVERIFY(second.loadFromData(saved));
+    QCOMPARE(describeAll(second), describeAll(first));
+    QCOMPARE(QMidiFileInternals::endOfTrackTicks(second),
+             QMidiFileInternals::endOfTrackTicks(first));
+    // Splitting a format 0 file keeps the song's length on every track.
+    QVERIFY(first.loadFromData(header("0000 0001 0060") +
+                               chunk("MTrk", hex("00 90 3C 40 00 91 3C 40 83 00 FF 2F 00"))));
+    QScopedPointer<QMidiFile> split(first.oneTrackPerVoice());
+    QVERIFY(split->saveToData(&saved));
+    QCOMPARE(saved.toHex(' '), (header("0001 0003 0060") + chunk("MTrk", hex("83 00 FF 2F 00")) +
+                                chunk("MTrk", hex("00 90 3C 40 83 00 FF 2F 00")) +
+                                chunk("MTrk", hex("00 91 3C 40 83 00 FF 2F 00")))
                                    .toHex(' '));
 }
 

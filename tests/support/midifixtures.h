@@ -147,6 +147,18 @@ inline QByteArray tickOverflow() {
                              hex("07 80 3C 40 01 90 3C 40 00 FF2F00"));
 }
 
+// Format 1 in the writer's form whose tracks end after their last events: a
+// conductor track ending at tick 269568, a note track ending 1000 ticks after
+// its last event, an empty track ending at 1000 and a track ending at its
+// last event.
+inline QByteArray endsAfterLastEvents() {
+    return header("0001 0004 01E0") +
+           chunk("MTrk", hex("00 FF51 03 07A120 00 FF58 04 04021808 90BA00 FF2F00")) +
+           chunk("MTrk", hex("00 C0 05 00 90 3C 40 8360 80 3C 40 8768 FF2F00")) +
+           chunk("MTrk", hex("8768 FF2F00")) +
+           chunk("MTrk", hex("00 90 40 40 8360 80 40 40 00 FF2F00"));
+}
+
 struct Named {
     const char* name;
     QByteArray bytes;
@@ -168,7 +180,8 @@ inline QList<Named> all() {
             {"hugeLengths", hugeLengths()},
             {"zeroResolution", zeroResolution()},
             {"shortTempo", shortTempo()},
-            {"tickOverflow", tickOverflow()}};
+            {"tickOverflow", tickOverflow()},
+            {"endsAfterLastEvents", endsAfterLastEvents()}};
 }
 
 } // namespace MidiFixtures
