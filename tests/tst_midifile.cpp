@@ -99,6 +99,8 @@ private slots:
     // ---- file model
     void tracks();
     void stableSortAndSelection();
+    void sortKeepsOrderOfEqualTicks();
+    void tempoMapIsSorted();
     void removeEventLeavesNoTempoEntry();
     void oneTrackPerVoice();
     void createTempoEvent_data();
@@ -119,6 +121,8 @@ private slots:
     void load_data();
     void load();
     void loadKeepsEventsAndSortFlag();
+    void smpteCodes_data();
+    void smpteCodes();
     void loadFromFile();
     void loadRefusesNonRegularFiles();
 
@@ -137,6 +141,7 @@ private slots:
     // ---- the port's event sender and the player
     void sendEventSendsOnlySystemExclusive();
     void playerStepsThroughEvents();
+    void playerFollowsTempoMapFromOneClock();
     void playerClosesPortForEmptyFile();
     void destroyingPlayerStopsLongWait();
 };
@@ -269,6 +274,68 @@ void TestMidiFile::stableSortAndSelection() {
     QCOMPARE(file.eventList.first(), voice);
 }
 
+void TestMidiFile::sortKeepsOrderOfEqualTicks() {
+    // Thousands of events on a few ticks, added out of tick order: only a
+    // stable sort keeps each tick's events in the order they were added.
+    QMidiFile file;
+    file.sortDisabled = true;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        QMidiEvent* event = file.createControlChangeEvent(i % 5, (i * 7919) % 13, 0, 0, 0);
+        event->value = i; // the order of adding
+    }
+    file.sortDisabled = false;
+    file.sort();
+    QCOMPARE(file.eventList.size(), count);
+    for (int i = 1; i < count; ++i) {
+        const QMidiEvent* a = file.eventList.at(i - 1);
+        const QMidiEvent* b = file.eventList.at(i);
+        QVERIFY2(
+            a->tick < b->tick || (a->tick == b->tick && a->value < b->value),
+            qPrintable(QStringLiteral("at %1: %2 before %3").arg(i).arg(describe(a), describe(b))));
+    }
+    // The same through addEvent's sort on every call.
+    QMidiFile added;
+    for (int i = 0; i < 400; ++i)
+        added.createControlChangeEvent(0, (i * 31) % 7, 0, 0, i);
+    for (int i = 1; i < added.eventList.size(); ++i) {
+        const QMidiEvent* a = added.eventList.at(i - 1);
+        const QMidiEvent* b = added.eventList.at(i);
+        QVERIFY(a->tick < b->tick || (a->tick == b->tick && a->value < b->value));
+    }
+}
+
+void TestMidiFile::tempoMapIsSorted() {
+    // Tempo events added latest first, some on one tick: the map is in tick
+    // order and keeps the order of adding on a tick.
+    QMidiFile file;
+    file.resolution = 480;
+    QMidiEvent* fast = file.createTempoEvent(0, 1920, 240.0f);
+    QMidiEvent* slow = file.createTempoEvent(0, 960, 60.0f);
+    QMidiEvent* overridden = file.createTempoEvent(0, 0, 30.0f);
+    QMidiEvent* start = file.createTempoEvent(0, 0, 120.0f);
+    QCOMPARE(file.tempoEventList, QList<QMidiEvent*>({overridden, start, slow, fast}));
+    QCOMPARE(file.timeFromTick(2400), 3.25f);
+    QCOMPARE(file.tickFromTime(3.25f), 2400);
+    QCOMPARE(file.timeFromTick(1440), 2.0f);
+    QCOMPARE(file.tickFromTime(2.0f), 1440);
+    // Many tempo changes at once, then one sort.
+    QMidiFile many;
+    many.resolution = 100;
+    many.sortDisabled = true;
+    // Each tick gets a tempo that the next one on the same tick overrides.
+    for (int i = 99; i >= 0; --i) {
+        many.createTempoEvent(0, i * 100, 30.0f);
+        many.createTempoEvent(0, i * 100, i % 2 ? 60.0f : 120.0f);
+    }
+    many.sortDisabled = false;
+    many.sort();
+    // 50 beats at 120 and 50 at 60 bpm to tick 10000: 25 s + 50 s, then one
+    // more beat at 60.
+    QCOMPARE(many.timeFromTick(10100), 76.0f);
+    QCOMPARE(many.tickFromTime(76.0f), 10100);
+}
+
 void TestMidiFile::removeEventLeavesNoTempoEntry() {
     QMidiFile file;
     file.resolution = 480;
@@ -376,6 +443,10 @@ void TestMidiFile::conversions_data() {
                                   << 80.0f;
     QTest::newRow("smpte24") << int(QMidiFile::SMPTE24) << 10 << true << 480 << 2.0f << 20.0f;
     QTest::newRow("smpte30") << int(QMidiFile::SMPTE30) << 80 << false << 1200 << 0.5f << 40.0f;
+    // Drop frame runs at 29.97 frames per second, not 30 (which would give
+    // 1.998 s and 199.8 frames).
+    QTest::newRow("smpte30drop") << int(QMidiFile::SMPTE30DROP) << 100 << false << 5994 << 2.0f
+                                 << 200.0f;
 }
 
 void TestMidiFile::conversions() {
@@ -405,9 +476,9 @@ void TestMidiFile::conversions() {
         QCOMPARE(file.tickFromBeat(beats), tick);
     } else {
         // SMPTE beats are frames: ticks over frames per second.
-        const float fps = -float(division);
-        QCOMPARE(file.beatFromTick(tick), float(tick) / fps);
-        QCOMPARE(file.tickFromBeat(2.0f), int(2.0f * fps));
+        const double fps = division == QMidiFile::SMPTE30DROP ? 29.97 : -double(division);
+        QCOMPARE(file.beatFromTick(tick), beats);
+        QCOMPARE(file.tickFromBeat(2.0f), int(2.0 * fps)); // 59 frames at 29.97
     }
 }
 
@@ -588,6 +659,19 @@ void TestMidiFile::load_data() {
         << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 80 00 B0 87 C0 00 FF2F00"))
         << true << 0 << ppq << 96 << 1 << QStringList({"0@0 off 0 60 64", "0@0 cc 0 7 64"})
         << QString("QMidiFile::load: track 0 has data bytes above 0x7F; their low 7 bits are kept");
+    // The running status becomes whatever status byte came last, also that
+    // of a meta or system-exclusive event: data bytes after them continue
+    // that event's kind, not the earlier channel message.
+    QTest::newRow("running status after a meta event")
+        << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 40 00 FF 01 01 41 00 06 01 42"
+                                                        "00 FF2F00"))
+        << true << 0 << ppq << 96 << 1
+        << QStringList({"0@0 on 0 60 64", "0@0 meta 1 41", "0@0 meta 6 42"}) << QString("");
+    QTest::newRow("running status after a system-exclusive event")
+        << header("0000 0001 0060") +
+               chunk("MTrk", hex("00 90 3C 40 00 F0 02 01 F7 10 02 3E 40 00 FF2F00"))
+        << true << 0 << ppq << 96 << 1
+        << QStringList({"0@0 on 0 60 64", "0@0 sysex F001F7", "0@16 sysex F03E40"}) << QString("");
     QTest::newRow("zero resolution")
         << zeroResolution() << true << 0 << ppq << 0 << 1
         << QStringList({"0@0 on 0 60 64", "0@480 off 0 60 64"}) << QString("");
@@ -647,6 +731,37 @@ void TestMidiFile::loadKeepsEventsAndSortFlag() {
              QStringList({"1@16 pc 0 1", "1@48 pc 0 2", "0@96 on 0 60 64", "0@96 meta 81 07A120"}));
     QCOMPARE(file.tempoEventList.size(), 1);
     QCOMPARE(file.timeFromTick(192), 1.0f);
+}
+
+void TestMidiFile::smpteCodes_data() {
+    QTest::addColumn<QByteArray>("division");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("resolution");
+    // Every one of the four codes, and first bytes next to them that are
+    // ticks per quarter note.
+    QTest::newRow("E8 is SMPTE 24") << hex("E850") << int(QMidiFile::SMPTE24) << 0x50;
+    QTest::newRow("E7 is SMPTE 25") << hex("E728") << int(QMidiFile::SMPTE25) << 0x28;
+    QTest::newRow("E3 is SMPTE 29.97") << hex("E364") << int(QMidiFile::SMPTE30DROP) << 0x64;
+    QTest::newRow("E2 is SMPTE 30") << hex("E2FF") << int(QMidiFile::SMPTE30) << 0xFF;
+    QTest::newRow("E9 is PPQ") << hex("E950") << int(QMidiFile::PPQ) << 0xE950;
+    QTest::newRow("E6 is PPQ") << hex("E628") << int(QMidiFile::PPQ) << 0xE628;
+    QTest::newRow("E5 is PPQ") << hex("E528") << int(QMidiFile::PPQ) << 0xE528;
+    QTest::newRow("E1 is PPQ") << hex("E128") << int(QMidiFile::PPQ) << 0xE128;
+}
+
+void TestMidiFile::smpteCodes() {
+    QFETCH(QByteArray, division);
+    QFETCH(int, type);
+    QFETCH(int, resolution);
+    const QByteArray bytes = chunk("MThd", hex("0000 0001") + division) +
+                             chunk("MTrk", hex("00 90 3C 40 83 00 80 3C 40 00 FF2F00"));
+    QMidiFile file;
+    QVERIFY(file.loadFromData(bytes));
+    QCOMPARE(file.divisionType, type);
+    QCOMPARE(file.resolution, resolution);
+    QByteArray saved;
+    QVERIFY(file.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '), bytes.toHex(' '));
 }
 
 void TestMidiFile::loadFromFile() {
@@ -983,6 +1098,71 @@ void TestMidiFile::playerStepsThroughEvents() {
     QCOMPARE(recorder.count("SysEx message sent successfully."), 3);
     QVERIFY(
         recorder.contains("MidiPlayer: skipping an event that is no channel message at tick 960"));
+}
+
+namespace {
+
+// Holds up the first packet's send trace on the player's thread, so that the
+// player starts late into the rest of the file.
+QtMessageHandler stalledHandlerNext = nullptr;
+QAtomicInt stalledHandlerDone;
+void stallingHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    stalledHandlerNext(type, context, text);
+    if (text == QLatin1String("SysEx message sent successfully.") &&
+        QThread::currentThread() != qApp->thread() && stalledHandlerDone.testAndSetRelaxed(0, 1))
+        QThread::msleep(700);
+}
+
+} // namespace
+
+void TestMidiFile::playerFollowsTempoMapFromOneClock() {
+    TraceRecorder recorder;
+    FakeDevice device;
+    QMidiOut out;
+    QVERIFY(out.connect(device.destinationIndex()));
+
+    // 480 PPQ, 120 bpm until tick 480, then 60 bpm: ticks 0, 480, 960 and
+    // 1200 are due at 0, 0.5, 1.5 and 1.75 s. The first send is held up for
+    // 0.7 s: the second event is then late, the later ones are on time again
+    // because every wait is measured from the start.
+    QMidiFile file;
+    file.resolution = 480;
+    file.createTrack();
+    file.createTempoEvent(0, 480, 60.0f);
+    file.createNoteOnEvent(0, 0, 0, 60, 100);
+    file.createControlChangeEvent(0, 480, 1, 7, 100);
+    file.createProgramChangeEvent(0, 960, 2, 5);
+    file.createNoteOffEvent(0, 1200, 0, 60, 64);
+
+    stalledHandlerDone = 0;
+    stalledHandlerNext = qInstallMessageHandler(stallingHandler);
+    QList<qint64> arrivals;
+    QElapsedTimer clock;
+    connect(&device, &FakeDevice::packetReceived, this,
+            [&] { arrivals << clock.nsecsElapsed() / 1000000; });
+    MidiPlayer player(&file, &out);
+    clock.start();
+    player.start();
+    const bool played = device.waitForPackets(4, 20000) && player.wait(20000);
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(stalledHandlerNext);
+    QVERIFY(played);
+
+    const QList<FakeDevice::Packet> packets = device.packets();
+    QCOMPARE(packets.size(), 4);
+    QCOMPARE(packets.at(0).bytes.toHex(' '), QByteArray("90 3c 64"));
+    QCOMPARE(packets.at(1).bytes.toHex(' '), QByteArray("b1 07 64"));
+    QCOMPARE(packets.at(2).bytes.toHex(' '), QByteArray("c2 05"));
+    QCOMPARE(packets.at(3).bytes.toHex(' '), QByteArray("80 3c 40"));
+    QCOMPARE(arrivals.size(), 4);
+    // Never before the time on the tempo map (nor before the held-up first
+    // send ends); late by less than waits that add up would make it.
+    const qint64 due[] = {0, 700, 1500, 1750};
+    for (int i = 0; i < 4; ++i) {
+        const QString at = QStringLiteral("event %1 at %2 ms").arg(i).arg(arrivals.at(i));
+        QVERIFY2(arrivals.at(i) >= due[i], qPrintable(at));
+        QVERIFY2(arrivals.at(i) < due[i] + 450, qPrintable(at));
+    }
 }
 
 void TestMidiFile::playerClosesPortForEmptyFile() {
