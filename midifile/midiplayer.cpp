@@ -10,6 +10,7 @@
 #include "midi/qmidiout.h"
 #include "midifile/qmidievent.h"
 #include "midifile/qmidifile.h"
+#include "midifile/qmidifile_p.h"
 
 namespace {
 
@@ -83,6 +84,22 @@ void MidiPlayer::run() {
     QElapsedTimer timer;
     timer.start();
     const QList<QMidiEvent*> events = midiFile ? midiFile->eventList : QList<QMidiEvent*>();
+    // Events and tempo changes are stepped through together: the tempo steps
+    // that apply before an event's tick only grow while the ticks do.
+    const std::shared_ptr<const QMidiTempoTable> tempo =
+        midiFile ? QMidiFileInternals::tempoTable(*midiFile) : nullptr;
+    std::size_t applied = 0;
+    int previousTick = INT_MIN;
+    const auto dueSeconds = [&](int tick) {
+        if (!tempo || !tempo->sorted)
+            return midiFile->timeFromTick(tick);
+        if (tick < previousTick)
+            applied = tempo->stepsBefore(tick);
+        while (applied < tempo->steps.size() && tempo->steps[applied].tick < tick)
+            ++applied;
+        previousTick = tick;
+        return tempo->secondsAt(tick, applied);
+    };
     for (const QMidiEvent* event : events) {
         if (isInterruptionRequested())
             break;
@@ -91,7 +108,7 @@ void MidiPlayer::run() {
         // All waits are measured from one start, so a late wake-up does not
         // delay the events after it. Sleeping in slices lets the destructor
         // stop a long wait.
-        const qint64 due = dueMilliseconds(midiFile->timeFromTick(event->tick));
+        const qint64 due = dueMilliseconds(dueSeconds(event->tick));
         for (qint64 wait = due - timer.elapsed(); wait > 0 && !isInterruptionRequested();
              wait = due - timer.elapsed())
             QThread::msleep(ulong(std::min<qint64>(wait, 50)));

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
 
 #include "midifile/qmidievent.h"
 
@@ -65,7 +68,10 @@ public:
 
     // Conversions over the tempo map (PPQ) or the frame rate (SMPTE). A
     // conversion that cannot be made (unknown division, resolution 0, NaN)
-    // gives -1.
+    // gives -1. The tempo map's running times are worked out once and kept
+    // until addEvent, removeEvent, sort or clear runs, or tempoEventList or
+    // the resolution changes: a tempo event changed in place takes effect
+    // after one of these.
     float timeFromTick(int tick) const;
     int tickFromTime(float seconds) const;
     float beatFromTick(int tick) const;
@@ -95,9 +101,18 @@ public:
 private:
     friend struct QMidiFileInternals;
 
+    // Throws away the kept running times of the tempo map.
+    void tempoMapChanged();
+
     // The tick of each track's End of Track as the reader found it, by track
     // number: the writer ends a track no earlier, so a song keeps its length.
     QHash<int, int> endOfTrackTicks;
+
+    // The tempo map's running times (see the conversions); the lock lets
+    // several threads convert at once.
+    mutable QMutex tempoTableLock;
+    mutable std::shared_ptr<const struct QMidiTempoTable> tempoTable;
+    quint64 tempoMapGeneration = 0;
 };
 
 // Orders events by ascending tick, despite its name.

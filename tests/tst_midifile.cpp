@@ -83,6 +83,47 @@ const QStringList writerFormEvents = {
 
 } // namespace
 
+namespace {
+
+// Seconds at a tick by walking the tempo map from its start, as the format
+// defines the conversion.
+float walkedSeconds(const QMidiFile& file, int tick) {
+    float bpm = 120.0f;
+    qint64 previousTick = 0;
+    float seconds = 0.0f;
+    for (const QMidiEvent* event : file.tempoEventList) {
+        if (event->tick >= tick)
+            break;
+        if (event->tempo() <= 0.0f)
+            continue;
+        seconds += float(event->tick - previousTick) / float(file.resolution) / (bpm / 60.0f);
+        bpm = event->tempo();
+        previousTick = event->tick;
+    }
+    return seconds + float(tick - previousTick) / float(file.resolution) / (bpm / 60.0f);
+}
+
+int walkedTick(const QMidiFile& file, float seconds) {
+    float bpm = 120.0f;
+    qint64 previousTick = 0;
+    float previousTime = 0.0f;
+    for (const QMidiEvent* event : file.tempoEventList) {
+        if (event->tempo() <= 0.0f)
+            continue;
+        const float eventTime = previousTime + float(event->tick - previousTick) /
+                                                   float(file.resolution) / (bpm / 60.0f);
+        if (!(eventTime < seconds))
+            break;
+        bpm = event->tempo();
+        previousTick = event->tick;
+        previousTime = eventTime;
+    }
+    const float ticks = (bpm / 60.0f) * (seconds - previousTime) * float(file.resolution);
+    return int(double(previousTick) + std::trunc(double(ticks)));
+}
+
+} // namespace
+
 class TestMidiFile : public QObject {
     Q_OBJECT
 
@@ -111,6 +152,7 @@ private slots:
     void conversions_data();
     void conversions();
     void conversionsSaturate();
+    void conversionsMatchTheWalk();
 
     // ---- helpers of the format
     void variableLengthQuantity_data();
@@ -125,6 +167,9 @@ private slots:
     void smpteCodes();
     void loadFromFile();
     void loadRefusesNonRegularFiles();
+    void fastPathsMatchTrackByTrack_data();
+    void fastPathsMatchTrackByTrack();
+    void writerMatchesTrackByTrackOnEditedModels();
 
     // ---- writer
     void writerFormRoundTripsByteForByte();
@@ -517,6 +562,59 @@ void TestMidiFile::conversionsSaturate() {
 
 // ---- helpers of the format
 
+void TestMidiFile::conversionsMatchTheWalk() {
+    // Hundreds of tempo changes, some on one tick, some without a usable
+    // value: every conversion gives exactly what the walk gives.
+    QMidiFile file;
+    file.resolution = 96;
+    quint32 random = 12345;
+    const auto next = [&random](quint32 range) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 8) % range;
+    };
+    file.sortDisabled = true;
+    int tick = 0;
+    for (int i = 0; i < 600; ++i) {
+        tick += int(next(3) == 0 ? 0 : next(500));
+        if (next(10) == 0)
+            file.createMetaEvent(0, tick, 0x51, hex(next(2) ? "000000" : "07A1"));
+        else
+            file.createTempoEvent(0, tick, float(20 + next(280)));
+    }
+    file.sortDisabled = false;
+    file.sort();
+    const auto compareAll = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int at = int(next(quint32(tick + 2000)));
+            QCOMPARE(file.timeFromTick(at), walkedSeconds(file, at));
+            const float seconds = walkedSeconds(file, at) + float(next(1000)) / 997.0f;
+            QCOMPARE(file.tickFromTime(seconds), walkedTick(file, seconds));
+        }
+        for (const QMidiEvent* tempo : file.tempoEventList) {
+            QCOMPARE(file.timeFromTick(tempo->tick), walkedSeconds(file, tempo->tick));
+            QCOMPARE(file.timeFromTick(tempo->tick + 1), walkedSeconds(file, tempo->tick + 1));
+            const float at = walkedSeconds(file, tempo->tick);
+            QCOMPARE(file.tickFromTime(at), walkedTick(file, at));
+        }
+    };
+    compareAll(2000);
+    // The kept running times follow every change of the map.
+    file.createTempoEvent(0, tick / 2, 33.0f);
+    compareAll(200);
+    QMidiEvent* removed = file.tempoEventList.at(10);
+    file.removeEvent(removed);
+    delete removed;
+    compareAll(200);
+    file.tempoEventList.removeLast(); // changed by hand
+    compareAll(200);
+    file.resolution = 480;
+    compareAll(200);
+    // Out of tick order while sorting is off: still the walk's answers.
+    file.sortDisabled = true;
+    file.createTempoEvent(0, 5, 250.0f);
+    compareAll(200);
+}
+
 void TestMidiFile::variableLengthQuantity_data() {
     QTest::addColumn<quint32>("value");
     QTest::addColumn<QByteArray>("encoded");
@@ -798,6 +896,98 @@ void TestMidiFile::loadRefusesNonRegularFiles() {
     QVERIFY(QFile::resize(big, QMidiFile::maxFileSize + 1)); // sparse
     QVERIFY(!file.load(big));
     QVERIFY(file.eventList.isEmpty());
+}
+
+namespace {
+
+// Everything a load leaves in the model, and the lines it traced.
+QStringList loadOutcome(const QByteArray& bytes, bool merging) {
+    TraceRecorder recorder;
+    QMidiFile file;
+    const bool complete = QMidiFileInternals::loadFromData(file, bytes, merging);
+    QStringList outcome = recorder.lines();
+    outcome << QStringLiteral("complete %1 format %2 division %3 resolution %4 tracks %5 sort %6")
+                   .arg(complete)
+                   .arg(file.fileFormat)
+                   .arg(file.divisionType)
+                   .arg(file.resolution)
+                   .arg(QString::number(file.trackList.size()))
+                   .arg(file.sortDisabled);
+    outcome << describeAll(file);
+    for (const QMidiEvent* tempo : file.tempoEventList)
+        outcome << "tempo " + describe(tempo);
+    const QHash<int, int>& ends = QMidiFileInternals::endOfTrackTicks(file);
+    for (int track : file.trackList)
+        outcome << QStringLiteral("end %1 %2").arg(track).arg(ends.value(track, -1));
+    return outcome;
+}
+
+QStringList saveOutcome(const QMidiFile& file, bool onePass) {
+    TraceRecorder recorder;
+    QByteArray bytes = "untouched";
+    const bool saved = QMidiFileInternals::saveToData(file, &bytes, onePass);
+    return recorder.lines() << QString::number(saved) << QString::fromLatin1(bytes.toHex(' '));
+}
+
+} // namespace
+
+void TestMidiFile::fastPathsMatchTrackByTrack_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    for (const Named& fixture : all())
+        QTest::newRow(fixture.name) << fixture.bytes;
+    // Large enough for many equal ticks across tracks, and every kind of
+    // event, in running status too.
+    const QByteArray big = generated(200000, 16);
+    QTest::newRow("generated") << big;
+    // Cut anywhere, or with a byte changed: whatever the merging reader
+    // hands over must come out as the track-by-track reader has it.
+    const QByteArray small = generated(3000, 3);
+    for (int length = 0; length < small.size(); length += 7)
+        QTest::addRow("generated cut at %d", length) << small.left(length);
+    for (int at = 14; at < small.size(); at += 13) {
+        QByteArray changed = small;
+        changed[at] = char(quint8(changed[at]) ^ 0x80);
+        QTest::addRow("generated with byte %d changed", at) << changed;
+    }
+}
+
+void TestMidiFile::fastPathsMatchTrackByTrack() {
+    QFETCH(QByteArray, bytes);
+    const QStringList merged = loadOutcome(bytes, true);
+    QCOMPARE(merged, loadOutcome(bytes, false));
+    QMidiFile file;
+    file.loadFromData(bytes);
+    QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
+}
+
+void TestMidiFile::writerMatchesTrackByTrackOnEditedModels() {
+    QMidiFile file;
+    QVERIFY(file.loadFromData(endsAfterLastEvents()));
+    file.createNoteOnEvent(7, 20, 0, 60, 100);        // a track not listed
+    file.createSysexEvent(2, 5, hex("F0 01 02 F7"));  // into the empty track
+    file.createMetaEvent(1, 2000, 6, "past the end"); // after the kept end
+    file.removeTrack(0);
+    file.createTrack(); // 3 again: listed twice
+    QCOMPARE(file.trackList, QList<int>({1, 2, 3, 3}));
+    QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
+    QByteArray bytes;
+    QVERIFY(file.saveToData(&bytes));
+    QMidiFile again;
+    QVERIFY(again.loadFromData(bytes));
+    QCOMPARE(again.trackList.size(), 4);
+    QCOMPARE(again.eventsForTrack(3).size(), 2);
+    // Events that the one-pass writer leaves to the track-by-track one.
+    file.createSysexEvent(1, 2500, QByteArray()); // skipped with a trace
+    QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
+    file.createMetaEvent(2, 2600, 0x2F, QByteArray()); // refused
+    QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
+    // Large track numbers take the hash.
+    QMidiFile wide;
+    wide.resolution = 96;
+    wide.trackList = {1 << 20, -5};
+    wide.createNoteOnEvent(-5, 0, 0, 60, 1);
+    wide.createNoteOnEvent(1 << 20, 10, 1, 61, 2);
+    QCOMPARE(saveOutcome(wide, true), saveOutcome(wide, false));
 }
 
 // ---- writer
