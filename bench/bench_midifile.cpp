@@ -7,7 +7,8 @@
 //
 // For a comparison with another library: --write-input PATH writes the
 // generated 10 MB file and exits; --input PATH times load and save of that
-// file and ends with the line "ours: load SECONDS save SECONDS".
+// file (median of --runs N, default 5) and ends with the line
+// "ours: load SECONDS save SECONDS".
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -162,7 +163,9 @@ int main(int argc, char** argv) {
     // The reader and writer trace only on errors; the generated file has none.
     const qint64 baseSize = (quick ? 2LL : 10LL) * 1024 * 1024;
     const int tracks = 64;
-    const int runs = quick ? 1 : 5;
+    const int runs = !option("--runs").isEmpty() ? std::max(1, option("--runs").toInt())
+                     : quick                     ? 1
+                                                 : 5;
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -249,9 +252,84 @@ int main(int argc, char** argv) {
         std::printf("load peak: %.1f MB, %.2fx the memory after load\n", megabytes(peak),
                     double(peak) / double(held));
     }
+    // The worst files a load accepts: as many events as it reads, in the
+    // fewest bytes each, read by the merging reader and by the track-by-track
+    // one (a data byte above 0x7F sends it there), and with the smallest
+    // payloads. Their peak must stay within the 2 GB budget.
+    if (!quick) {
+        const qsizetype count = QMidiFile::maxEventCount;
+        const auto worst = [count](const char* first, int firstEvents, const char* next) {
+            QByteArray track = QByteArray::fromHex(first);
+            track.reserve(qsizetype(count * 4 + 16));
+            const QByteArray repeated = QByteArray::fromHex(next);
+            for (qsizetype i = firstEvents; i < count; ++i)
+                track.append(repeated);
+            QByteArray bytes = QByteArray::fromHex("4D546864000000060000000100604D54726B");
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.append(char((track.size() >> shift) & 0xFF));
+            return bytes + track;
+        };
+        const struct {
+            const char* name;
+            const char* first;
+            int firstEvents;
+            const char* next;
+        } shapes[] = {
+            {"program changes", "00C001", 1, "0002"},
+            {"program changes, track by track", "00C081", 1, "0002"},
+            {"one-byte meta events, track by track", "00903CC000FF010141", 2, "00010141"}};
+        for (const auto& shape : shapes) {
+            const QString path = dir.filePath("worst.mid");
+            if (!writeFile(path, worst(shape.first, shape.firstEvents, shape.next)))
+                return 1;
+            QMidiFile worstFile;
+            const long long before =
+                heapInUse.load() + static_cast<long long>(qmidiEventBlockBytes());
+            heapPeak.store(heapInUse.load());
+            QElapsedTimer timer;
+            timer.start();
+            worstFile.load(path);
+            const double seconds = double(timer.nsecsElapsed()) / 1e9;
+            const long long peak =
+                heapPeak.load() + static_cast<long long>(qmidiEventBlockBytes()) - before;
+            std::printf("worst file at the event limit, %s: %.1f MB, %lld events, %.2f s, "
+                        "peak %.0f MB (budget 2048 MB)\n",
+                        shape.name, megabytes(QFile(path).size()),
+                        static_cast<long long>(worstFile.eventList.size()), seconds,
+                        megabytes(peak));
+            QFile::remove(path);
+        }
+    }
 #else
     std::printf("memory: not counted under the address sanitizer\n");
 #endif
+
+    // Tick to time with many tempo changes: a conversion's cost against the
+    // size of the tempo map (logarithmic keeps it nearly level).
+    for (int tempoChanges : {quick ? 10000 : 100000, quick ? 100000 : 1000000}) {
+        QMidiFile tempoFile;
+        tempoFile.resolution = 480;
+        tempoFile.createTrack();
+        tempoFile.sortDisabled = true;
+        for (int i = 0; i < tempoChanges; ++i)
+            tempoFile.createTempoEvent(0, i * 10, float(60 + i % 120));
+        tempoFile.sortDisabled = false;
+        tempoFile.sort();
+        const int calls = 20000;
+        quint32 random = 1;
+        double sum = 0.0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < calls; ++i) {
+            random = random * 1103515245u + 12345u;
+            const int tick = int((random >> 4) % quint32(tempoChanges * 10));
+            sum += tempoFile.timeFromTick(tick);
+            sum += tempoFile.tickFromTime(float(i));
+        }
+        std::printf("timeFromTick + tickFromTime with %d tempo changes: %.2f us per pair "
+                    "(checksum %.0f)\n",
+                    tempoChanges, double(timer.nsecsElapsed()) / 1e3 / calls, sum);
+    }
     file.clear();
     return 0;
 }

@@ -22,6 +22,12 @@ public:
 
     // Largest file load(QString) accepts; larger ones are refused.
     static constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
+    // Most events a load reads; a file with more is refused while it is read,
+    // with the model cleared. It bounds a load's memory: at most about 136
+    // bytes per event while loading (the record, its pointer twice over, the
+    // sort's buffer and the smallest payload allocation), 1.4 GB, plus the
+    // file's bytes, within 2 GB in all.
+    static constexpr qsizetype maxEventCount = 10000000;
 
     QMidiFile();
     ~QMidiFile();

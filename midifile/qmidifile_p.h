@@ -48,6 +48,9 @@ struct QMidiFileInternals {
     // write track by track only, which the faster ways must match.
     static bool loadFromData(QMidiFile& file, const QByteArray& bytes, bool merging);
     static bool saveToData(const QMidiFile& file, QByteArray* out, bool onePass);
+    // The most events a load reads, maxEventCount unless a test lowers it.
+    static qsizetype eventLimit();
+    static void setEventLimit(qsizetype limit);
 };
 
 // Sorts events by ascending tick, keeping the order of events with the same

@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -123,12 +124,17 @@ public:
     qint64 limit;
 };
 
+std::atomic<qsizetype> eventLimitOfLoads{QMidiFile::maxEventCount};
+
 // Reads the events of one track chunk, whose bytes the cursor's limit bounds.
 // False when an event is incomplete, makes no progress or lies past the
 // largest tick; what was read before it is kept. endOfTrack tells whether
-// the track ended with its End of Track event.
-bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack) {
+// the track ended with its End of Track event; tooManyEvents, whether the
+// file holds more events than a load reads.
+bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack,
+               bool& tooManyEvents) {
     endOfTrack = false;
+    const qsizetype eventLimit = eventLimitOfLoads;
     qint64 tick = 0;
     quint8 runningStatus = 0;
     qint64 lastPosition = -1;
@@ -234,6 +240,11 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack)
             file.createMetaEvent(track, at, type, payload);
         }
         // 0xF1 to 0xF6 and 0xF8 to 0xFE carry nothing in a file: ignored.
+        if (file.eventList.size() > eventLimit) {
+            qDebug() << "QMidiFile::load: more than" << eventLimit << "events";
+            tooManyEvents = true;
+            return false;
+        }
     }
     return true;
 }
@@ -354,6 +365,7 @@ public:
         used = pieceSize;
         count = 0;
     }
+    qsizetype size() const { return count; }
     // Deletes the events not yet moved.
     ~EventPieces() {
         for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -498,9 +510,10 @@ bool readMergingTracks(QMidiFile& file, const QByteArray& input) {
     };
     std::sort(heap.begin(), heap.end(), before); // a sorted array is a heap
     EventPieces events;
+    const qsizetype eventLimit = eventLimitOfLoads;
     while (!heap.empty()) {
         TrackStream* top = heap.front();
-        if (!takeEvent(file, events, *top))
+        if (events.size() >= eventLimit || !takeEvent(file, events, *top))
             return false;
         const StreamStep step = nextEvent(file, *top);
         if (step == StreamStep::HandOver)
@@ -561,10 +574,15 @@ bool readStandardMidiFile(QMidiFile& file, const QByteArray& input) {
             qDebug() << "QMidiFile::load: track" << track << "claims more bytes than the file has";
         cursor.limit = std::min(declaredEnd, cursor.size);
         bool endOfTrack = false;
+        bool tooManyEvents = false;
         // A track that claims more than the file holds is still whole when
         // its End of Track lies within the file; without it, its end is lost.
-        if (!readTrack(file, cursor, track, endOfTrack) || (pastEnd && !endOfTrack))
+        if (!readTrack(file, cursor, track, endOfTrack, tooManyEvents) || (pastEnd && !endOfTrack))
             complete = false;
+        if (tooManyEvents) {
+            file.clear();
+            return false;
+        }
         chunkStart = declaredEnd;
     }
     return complete;
@@ -806,6 +824,14 @@ bool QMidiFileInternals::loadFromData(QMidiFile& file, const QByteArray& bytes, 
     }
     file.sort();
     return complete;
+}
+
+qsizetype QMidiFileInternals::eventLimit() {
+    return eventLimitOfLoads;
+}
+
+void QMidiFileInternals::setEventLimit(qsizetype limit) {
+    eventLimitOfLoads = limit;
 }
 
 bool QMidiFile::loadFromData(const QByteArray& bytes) {

@@ -167,6 +167,8 @@ private slots:
     void smpteCodes();
     void loadFromFile();
     void loadRefusesNonRegularFiles();
+    void eventLimit_data();
+    void eventLimit();
     void fastPathsMatchTrackByTrack_data();
     void fastPathsMatchTrackByTrack();
     void writerMatchesTrackByTrackOnEditedModels();
@@ -896,6 +898,76 @@ void TestMidiFile::loadRefusesNonRegularFiles() {
     QVERIFY(QFile::resize(big, QMidiFile::maxFileSize + 1)); // sparse
     QVERIFY(!file.load(big));
     QVERIFY(file.eventList.isEmpty());
+}
+
+void TestMidiFile::eventLimit_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<int>("extra"); // events beyond the limit
+    // The limit is lowered to 1000 for the test; the files hold that many
+    // events and `extra` more, in program changes under running status.
+    const auto programChanges = [](int count) {
+        return hex("00 C0 01") + hex("00 02").repeated(count - 1);
+    };
+    const QByteArray head = header("0001 0002 0060");
+    // One track with every event, or the events spread over two tracks.
+    for (int extra : {0, 1}) {
+        QTest::addRow("one track, %d over", extra)
+            << header("0000 0001 0060") + chunk("MTrk", programChanges(1000 + extra)) << false
+            << extra;
+        QTest::addRow("two tracks, %d over", extra)
+            << head + chunk("MTrk", programChanges(600)) +
+                   chunk("MTrk", programChanges(400 + extra))
+            << false << extra;
+        // A data byte above 0x7F early on: read by the track-by-track reader.
+        QTest::addRow("track by track, %d over", extra)
+            << header("0000 0001 0060") +
+                   chunk("MTrk", hex("00 90 3C C0") + programChanges(999 + extra))
+            << false << extra;
+    }
+    QTest::newRow("from a file, 1 over")
+        << header("0000 0001 0060") + chunk("MTrk", programChanges(1001)) << true << 1;
+    QTest::newRow("meta events, 1 over")
+        << header("0000 0001 0060") +
+               chunk("MTrk", hex("00 FF 01 01 41") + hex("00 01 01 41").repeated(1000))
+        << false << 1;
+}
+
+void TestMidiFile::eventLimit() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fromFile);
+    QFETCH(int, extra);
+    QCOMPARE(QMidiFileInternals::eventLimit(), QMidiFile::maxEventCount);
+    QVERIFY(QMidiFile::maxEventCount >= 1000000); // above any real file
+    QMidiFileInternals::setEventLimit(1000);
+    const auto restore =
+        qScopeGuard([] { QMidiFileInternals::setEventLimit(QMidiFile::maxEventCount); });
+    TraceRecorder recorder;
+    QMidiFile file;
+    file.createNoteOnEvent(0, 0, 0, 1, 1);
+    bool loaded = false;
+    QTemporaryDir dir;
+    if (fromFile)
+        loaded = file.load(writeFile(dir, "many.mid", bytes));
+    else
+        loaded = file.loadFromData(bytes);
+    const QString trace = QStringLiteral("QMidiFile::load: more than 1000 events");
+    if (extra == 0) {
+        QVERIFY(loaded);
+        QCOMPARE(file.eventList.size(), 1000);
+        QVERIFY(!recorder.contains(trace));
+        return;
+    }
+    QVERIFY(!loaded);
+    QVERIFY2(recorder.contains(trace), qPrintable(recorder.lines().join('\n')));
+    QCOMPARE(recorder.count(trace), 1);
+    // Cleared, as a new file is.
+    QVERIFY(file.eventList.isEmpty());
+    QVERIFY(file.tempoEventList.isEmpty());
+    QVERIFY(file.trackList.isEmpty());
+    QCOMPARE(file.resolution, 0);
+    QCOMPARE(file.fileFormat, 1);
+    QVERIFY(!file.sortDisabled);
 }
 
 namespace {
