@@ -9,50 +9,17 @@
 
 #include "midi/qmidiout.h"
 #include "midifile/qmidievent.h"
+#include "midifile/qmidievent_p.h"
 #include "midifile/qmidifile.h"
 #include "midifile/qmidifile_p.h"
 
 namespace {
 
-bool isDataByte(int value) {
-    return value >= 0 && value <= 0x7F;
-}
-
 // The bytes of a channel event as it goes on the wire; empty when its members
 // do not make a well-formed message (the packed form does not mask them).
 QByteArray wireBytes(const QMidiEvent& event) {
-    if (event.voice < 0 || event.voice > 15)
-        return {};
-    bool wellFormed = false;
-    int length = 3;
-    switch (event.type) {
-    case QMidiEvent::NoteOn:
-    case QMidiEvent::NoteOff:
-        wellFormed = isDataByte(event.note) && isDataByte(event.velocity);
-        break;
-    case QMidiEvent::KeyPressure:
-        wellFormed = isDataByte(event.note) && isDataByte(event.amount);
-        break;
-    case QMidiEvent::ChannelPressure:
-        wellFormed = isDataByte(event.amount);
-        length = 2;
-        break;
-    case QMidiEvent::ControlChange:
-        wellFormed = isDataByte(event.number) && isDataByte(event.value);
-        break;
-    case QMidiEvent::ProgramChange:
-        wellFormed = isDataByte(event.number);
-        length = 2;
-        break;
-    case QMidiEvent::PitchWheel:
-        wellFormed = event.value >= 0 && event.value <= 0x3FFF;
-        break;
-    default:
-        break;
-    }
-    if (!wellFormed)
-        return {};
-    const quint32 message = event.message();
+    quint32 message = 0;
+    const int length = channelMessage(event, ChannelMessageForm::Wire, &message);
     QByteArray bytes;
     for (int i = 0; i < length; ++i)
         bytes.append(char((message >> (8 * i)) & 0xFF));

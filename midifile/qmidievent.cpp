@@ -227,6 +227,11 @@ int channelMessage(const QMidiEvent& event, ChannelMessageForm form, quint32* me
         *message = 0;
         return 0;
     }
+    if (form == ChannelMessageForm::Wire && (event.voice < 0 || event.voice > 15 || first < 0 ||
+                                             first > 0x7F || second < 0 || second > 0x7F)) {
+        *message = 0;
+        return 0;
+    }
     const bool file = form == ChannelMessageForm::File;
     const quint32 channel = quint32(event.voice) & (file ? 0x0Fu : 0xFFu);
     const quint32 dataMask = file ? 0x7Fu : 0xFFu;

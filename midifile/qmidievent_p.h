@@ -9,7 +9,8 @@
 
 enum class ChannelMessageForm {
     Packed, // members as they are, each byte cut to 8 bits
-    File    // channel cut to 4 bits and data bytes to 7, as a file holds them
+    File,   // channel cut to 4 bits and data bytes to 7, as a file holds them
+    Wire    // as Packed, but none (length 0) unless every member is in its range
 };
 
 // The event's channel message as byte0 | byte1 << 8 | byte2 << 16 in

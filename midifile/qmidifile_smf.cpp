@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
@@ -42,16 +43,18 @@ void appendVariableLengthQuantity(QByteArray& bytes, quint32 value) {
     writeVariableLengthQuantity(bytes.data() + at, value);
 }
 
+template <typename Value> void appendBigEndian(QByteArray& bytes, Value value) {
+    char big[sizeof(Value)];
+    qToBigEndian(value, big);
+    bytes.append(big, qsizetype(sizeof(Value)));
+}
+
 void appendUint16(QByteArray& bytes, quint16 value) {
-    bytes.append(char((value >> 8) & 0xFF));
-    bytes.append(char(value & 0xFF));
+    appendBigEndian(bytes, value);
 }
 
 void appendUint32(QByteArray& bytes, quint32 value) {
-    bytes.append(char((value >> 24) & 0xFF));
-    bytes.append(char((value >> 16) & 0xFF));
-    bytes.append(char((value >> 8) & 0xFF));
-    bytes.append(char(value & 0xFF));
+    appendBigEndian(bytes, value);
 }
 
 // A read position over the input that never leaves [start, limit): a read
@@ -69,15 +72,14 @@ public:
     bool readUint16(quint16& value) {
         if (limit - position < 2)
             return false;
-        value = quint16(bytes[position] << 8 | bytes[position + 1]);
+        value = qFromBigEndian<quint16>(bytes + position);
         position += 2;
         return true;
     }
     bool readUint32(quint32& value) {
         if (limit - position < 4)
             return false;
-        value = quint32(bytes[position]) << 24 | quint32(bytes[position + 1]) << 16 |
-                quint32(bytes[position + 2]) << 8 | quint32(bytes[position + 3]);
+        value = qFromBigEndian<quint32>(bytes + position);
         position += 4;
         return true;
     }
@@ -398,40 +400,10 @@ bool takeEvent(QMidiFile& file, EventPieces& events, TrackStream& stream) {
         if (!cursor.readByte(first) || (!oneDataByte && !cursor.readByte(second)) ||
             ((first | second) & 0x80))
             return false;
-        event->voice = status & 0x0F;
-        switch (kind) {
-        case 0x8:
+        event->setMessage(quint32(status) | quint32(first) << 8 | quint32(second) << 16);
+        if (event->type == QMidiEvent::NoteOn && second == 0) {
             event->type = QMidiEvent::NoteOff;
-            event->note = first;
-            event->velocity = second;
-            break;
-        case 0x9:
-            event->type = second == 0 ? QMidiEvent::NoteOff : QMidiEvent::NoteOn;
-            event->note = first;
-            event->velocity = second == 0 ? 64 : second;
-            break;
-        case 0xA:
-            event->type = QMidiEvent::KeyPressure;
-            event->note = first;
-            event->amount = second;
-            break;
-        case 0xB:
-            event->type = QMidiEvent::ControlChange;
-            event->number = first;
-            event->value = second;
-            break;
-        case 0xC:
-            event->type = QMidiEvent::ProgramChange;
-            event->number = first;
-            break;
-        case 0xD:
-            event->type = QMidiEvent::ChannelPressure;
-            event->amount = first;
-            break;
-        default:
-            event->type = QMidiEvent::PitchWheel;
-            event->value = second << 7 | first;
-            break;
+            event->velocity = 64;
         }
     } else {
         quint32 length = 0;
@@ -587,18 +559,6 @@ bool readStandardMidiFile(QMidiFile& file, const QByteArray& input) {
     }
     return complete;
 }
-
-// Turns sortDisabled on for the guard's life and off again on every return.
-class SortGuard {
-public:
-    explicit SortGuard(QMidiFile& file) : file(file) { file.sortDisabled = true; }
-    ~SortGuard() { file.sortDisabled = false; }
-    SortGuard(const SortGuard&) = delete;
-    SortGuard& operator=(const SortGuard&) = delete;
-
-private:
-    QMidiFile& file;
-};
 
 bool isSmpteCode(int code) {
     return code == QMidiFile::SMPTE24 || code == QMidiFile::SMPTE25 ||
@@ -816,7 +776,10 @@ bool QMidiFileInternals::loadFromData(QMidiFile& file, const QByteArray& bytes, 
     file.clear();
     bool complete = true;
     {
-        SortGuard guard(file);
+        // Sorting is off while the reader adds events, and on again on every
+        // return.
+        file.sortDisabled = true;
+        const auto sortAgain = qScopeGuard([&file] { file.sortDisabled = false; });
         if (!merging || !readMergingTracks(file, bytes)) {
             file.clear();
             complete = readStandardMidiFile(file, bytes);
@@ -970,9 +933,7 @@ bool QMidiFileInternals::saveToData(const QMidiFile& file, QByteArray* out, bool
             qDebug() << "QMidiFile::save: track" << track << "too long";
             return false;
         }
-        QByteArray lengthBytes;
-        appendUint32(lengthBytes, quint32(length));
-        bytes.replace(lengthAt, 4, lengthBytes);
+        qToBigEndian(quint32(length), bytes.data() + lengthAt);
     }
     *out = bytes;
     return true;
@@ -1008,14 +969,13 @@ bool QMidiFile::save(QString fileName) const {
 quint16 read_uint16(QFile* file) {
     uchar bytes[2] = {0, 0};
     file->read(reinterpret_cast<char*>(bytes), 2);
-    return quint16(interpret_uint16(bytes));
+    return qFromBigEndian<quint16>(bytes);
 }
 
 quint32 read_uint32(QFile* file) {
     uchar bytes[4] = {0, 0, 0, 0};
     file->read(reinterpret_cast<char*>(bytes), 4);
-    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 |
-           quint32(bytes[3]);
+    return qFromBigEndian<quint32>(bytes);
 }
 
 void write_uint16(QFile* file, quint16 value) {
@@ -1031,11 +991,11 @@ void write_uint32(QFile* file, quint32 value) {
 }
 
 int interpret_int16(uchar* bytes) {
-    return qint16(quint16(bytes[0] << 8 | bytes[1]));
+    return qFromBigEndian<qint16>(bytes);
 }
 
 int interpret_uint16(uchar* bytes) {
-    return bytes[0] << 8 | bytes[1];
+    return qFromBigEndian<quint16>(bytes);
 }
 
 quint32 read_variable_length_quantity(QFile* file) {

@@ -1313,6 +1313,29 @@ void TestMidiFile::sendEventSendsOnlySystemExclusive() {
     out.disconnect();
 }
 
+namespace {
+
+// Plays the file through the port to the device until the player ends; the
+// packets' bytes and their arrival times in ms after the start.
+bool playFile(QObject* receiver, QMidiFile& file, FakeDevice& device, QMidiOut& out, int packets,
+              QList<QByteArray>* bytes, QList<qint64>* arrivals) {
+    QElapsedTimer clock;
+    const QMetaObject::Connection arrival =
+        QObject::connect(&device, &FakeDevice::packetReceived, receiver,
+                         [&] { *arrivals << clock.nsecsElapsed() / 1000000; });
+    MidiPlayer player(&file, &out);
+    clock.start();
+    player.start();
+    const bool played = device.waitForPackets(packets, 20000) && player.wait(20000);
+    QCoreApplication::processEvents();
+    QObject::disconnect(arrival);
+    for (const FakeDevice::Packet& packet : device.packets())
+        *bytes << packet.bytes.toHex(' ');
+    return played;
+}
+
+} // namespace
+
 void TestMidiFile::playerStepsThroughEvents() {
     TraceRecorder recorder;
     FakeDevice device;
@@ -1333,22 +1356,10 @@ void TestMidiFile::playerStepsThroughEvents() {
     file.createNoteOnEvent(0, 960, 16, 60, 100);
     file.createMetaEvent(0, 5000000, 6, "late marker"); // meta: not waited for
 
+    QList<QByteArray> packets;
     QList<qint64> arrivals;
-    QElapsedTimer clock;
-    connect(&device, &FakeDevice::packetReceived, this,
-            [&] { arrivals << clock.nsecsElapsed() / 1000000; });
-    MidiPlayer player(&file, &out);
-    clock.start();
-    player.start();
-    QVERIFY(device.waitForPackets(3, 20000));
-    QVERIFY(player.wait(20000));
-    QCoreApplication::processEvents();
-
-    const QList<FakeDevice::Packet> packets = device.packets();
-    QCOMPARE(packets.size(), 3);
-    QCOMPARE(packets.at(0).bytes.toHex(' '), QByteArray("90 3c 64"));
-    QCOMPARE(packets.at(1).bytes.toHex(' '), QByteArray("b1 07 64"));
-    QCOMPARE(packets.at(2).bytes.toHex(' '), QByteArray("c2 05"));
+    QVERIFY(playFile(this, file, device, out, 3, &packets, &arrivals));
+    QCOMPARE(packets, QList<QByteArray>({"90 3c 64", "b1 07 64", "c2 05"}));
     QCOMPARE(arrivals.size(), 3);
     // Never early; late by at most a generous margin.
     const qint64 due[] = {0, 500, 1000};
@@ -1398,24 +1409,12 @@ void TestMidiFile::playerFollowsTempoMapFromOneClock() {
 
     stalledHandlerDone = 0;
     stalledHandlerNext = qInstallMessageHandler(stallingHandler);
+    QList<QByteArray> packets;
     QList<qint64> arrivals;
-    QElapsedTimer clock;
-    connect(&device, &FakeDevice::packetReceived, this,
-            [&] { arrivals << clock.nsecsElapsed() / 1000000; });
-    MidiPlayer player(&file, &out);
-    clock.start();
-    player.start();
-    const bool played = device.waitForPackets(4, 20000) && player.wait(20000);
-    QCoreApplication::processEvents();
+    const bool played = playFile(this, file, device, out, 4, &packets, &arrivals);
     qInstallMessageHandler(stalledHandlerNext);
     QVERIFY(played);
-
-    const QList<FakeDevice::Packet> packets = device.packets();
-    QCOMPARE(packets.size(), 4);
-    QCOMPARE(packets.at(0).bytes.toHex(' '), QByteArray("90 3c 64"));
-    QCOMPARE(packets.at(1).bytes.toHex(' '), QByteArray("b1 07 64"));
-    QCOMPARE(packets.at(2).bytes.toHex(' '), QByteArray("c2 05"));
-    QCOMPARE(packets.at(3).bytes.toHex(' '), QByteArray("80 3c 40"));
+    QCOMPARE(packets, QList<QByteArray>({"90 3c 64", "b1 07 64", "c2 05", "80 3c 40"}));
     QCOMPARE(arrivals.size(), 4);
     // Never before the time on the tempo map (nor before the held-up first
     // send ends); late by less than waits that add up would make it.
