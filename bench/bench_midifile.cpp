@@ -255,32 +255,46 @@ int main(int argc, char** argv) {
     // The worst files a load accepts: as many events as it reads, in the
     // fewest bytes each, read by the merging reader and by the track-by-track
     // one (a data byte above 0x7F sends it there), and with the smallest
-    // payloads. Their peak must stay within the 2 GB budget.
+    // payloads in two tracks that need sorting, beside a system-exclusive
+    // event that fills the file to its size cap. Their peak must stay within
+    // the 2 GB budget.
     if (!quick) {
-        const qsizetype count = QMidiFile::maxEventCount;
-        const auto worst = [count](const char* first, int firstEvents, const char* next) {
-            QByteArray track = QByteArray::fromHex(first);
-            track.reserve(qsizetype(count * 4 + 16));
+        const qsizetype limit = QMidiFile::maxEventCount;
+        const auto track = [](const char* first, const char* next, qsizetype repeats,
+                              const QByteArray& tail) {
+            QByteArray body = QByteArray::fromHex(first);
             const QByteArray repeated = QByteArray::fromHex(next);
-            for (qsizetype i = firstEvents; i < count; ++i)
-                track.append(repeated);
-            QByteArray bytes = QByteArray::fromHex("4D546864000000060000000100604D54726B");
+            body.reserve(body.size() + repeated.size() * repeats + tail.size());
+            for (qsizetype i = 0; i < repeats; ++i)
+                body.append(repeated);
+            body.append(tail);
+            QByteArray chunk("MTrk", 4);
             for (int shift = 24; shift >= 0; shift -= 8)
-                bytes.append(char((track.size() >> shift) & 0xFF));
-            return bytes + track;
+                chunk.append(char((body.size() >> shift) & 0xFF));
+            return chunk + body;
         };
+        const QByteArray one = QByteArray::fromHex("4D546864000000060000000100 60");
+        const QByteArray two = QByteArray::fromHex("4D546864000000060001000200 60");
+        const QByteArray metas = track("00903CC000FF010141", "01010141", limit / 2 - 2, {});
+        const qint64 room =
+            QMidiFile::maxFileSize - two.size() - metas.size() - 8 - (5 + 4 * (limit / 2 - 1)) - 6;
+        QByteArray sysex = QByteArray::fromHex("00F0");
+        for (int shift = 21; shift >= 0; shift -= 7)
+            sysex.append(char(((room >> shift) & 0x7F) | (shift ? 0x80 : 0)));
+        sysex.append(QByteArray(qsizetype(room), '\x11'));
         const struct {
             const char* name;
-            const char* first;
-            int firstEvents;
-            const char* next;
+            QByteArray bytes;
         } shapes[] = {
-            {"program changes", "00C001", 1, "0002"},
-            {"program changes, track by track", "00C081", 1, "0002"},
-            {"one-byte meta events, track by track", "00903CC000FF010141", 2, "00010141"}};
+            {"program changes", one + track("00C001", "0002", limit - 1, {})},
+            {"program changes, track by track", one + track("00C081", "0002", limit - 1, {})},
+            {"one-byte meta events in two tracks, track by track, and a system-exclusive "
+             "event to the size cap",
+             two + metas + track("00FF010141", "00010141", limit / 2 - 2, sysex)},
+        };
         for (const auto& shape : shapes) {
             const QString path = dir.filePath("worst.mid");
-            if (!writeFile(path, worst(shape.first, shape.firstEvents, shape.next)))
+            if (!writeFile(path, shape.bytes))
                 return 1;
             QMidiFile worstFile;
             const long long before =

@@ -163,6 +163,7 @@ void* QMidiEvent::operator new(std::size_t size) {
 }
 
 void QMidiEvent::operator delete(void* pointer, std::size_t size) noexcept {
+    Q_UNUSED(size); // where every event is an allocation of its own
     if (!pointer)
         return;
 #ifndef QMIDIEVENT_PLAIN_ALLOCATION
@@ -171,7 +172,7 @@ void QMidiEvent::operator delete(void* pointer, std::size_t size) noexcept {
         return;
     }
 #endif
-    ::operator delete(pointer, size);
+    ::operator delete(pointer);
 }
 
 QMidiEvent::QMidiEvent()

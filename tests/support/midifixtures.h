@@ -215,7 +215,7 @@ inline QByteArray trackBody(int track, qint64 size) {
             appendQuantity(body, quint32(text.size()));
             body.append(text);
         }
-        if (step % 64 == 0) {
+        if (step % 2 == 0) {
             appendQuantity(body, 0);
             body.append(char(0xF0));
             appendQuantity(body, 9);
