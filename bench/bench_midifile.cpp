@@ -37,12 +37,12 @@
 #endif
 #endif
 
+#ifndef BENCH_NO_HEAP_COUNT
 namespace {
 std::atomic<long long> heapInUse{0};
 std::atomic<long long> heapPeak{0};
 } // namespace
 
-#ifndef BENCH_NO_HEAP_COUNT
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);

@@ -1382,7 +1382,8 @@ QAtomicInt stalledHandlerDone;
 void stallingHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     stalledHandlerNext(type, context, text);
     if (text == QLatin1String("SysEx message sent successfully.") &&
-        QThread::currentThread() != qApp->thread() && stalledHandlerDone.testAndSetRelaxed(0, 1))
+        QThread::currentThread() != QCoreApplication::instance()->thread() &&
+        stalledHandlerDone.testAndSetRelaxed(0, 1))
         QThread::msleep(700);
 }
 
