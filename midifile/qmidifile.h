@@ -23,11 +23,11 @@ public:
     // Largest file load(QString) accepts; larger ones are refused.
     static constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
     // Most events a load reads; a file with more is refused while it is read,
-    // with the model cleared. It bounds a load's memory: at most about 120
-    // bytes per event while loading (the record, its pointer in the growing
-    // list and the sort's buffer, the smallest payload), 1.45 GB, plus the
-    // file's bytes and the copies of its payloads, within 2 GB in all.
-    static constexpr qsizetype maxEventCount = 12000000;
+    // with the model cleared. It bounds a load's memory: at most about 125
+    // bytes per event while loading (the record 72, its pointer in the
+    // growing list up to 16, the sort's buffer 8, the smallest payload 32),
+    // 1.4 GB, plus the file's bytes and one copy of its payloads: within 2 GB.
+    static constexpr qsizetype maxEventCount = 11000000;
 
     QMidiFile();
     ~QMidiFile();

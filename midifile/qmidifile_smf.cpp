@@ -111,6 +111,16 @@ public:
         } while (byte & 0x80);
         return true;
     }
+    // Appends count bytes to out, with one allocation; never allocates more
+    // than the input holds.
+    bool appendBytes(quint32 count, QByteArray& out) {
+        if (limit - position < qint64(count))
+            return false;
+        out.reserve(out.size() + qsizetype(count));
+        out.append(reinterpret_cast<const char*>(bytes + position), qsizetype(count));
+        position += count;
+        return true;
+    }
     // Takes count bytes; never allocates more than the input holds.
     bool readBytes(quint32 count, QByteArray& out) {
         if (limit - position < qint64(count))
@@ -216,12 +226,12 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack,
             }
         } else if (status == 0xF0 || status == 0xF7) {
             quint32 length = 0;
-            QByteArray payload;
-            if (!cursor.readVariableLengthQuantity(length) || !cursor.readBytes(length, payload)) {
+            QByteArray data(1, char(status));
+            if (!cursor.readVariableLengthQuantity(length) || !cursor.appendBytes(length, data)) {
                 qDebug() << "QMidiFile::load: track" << track << "ends inside an event";
                 return false;
             }
-            file.createSysexEvent(track, at, QByteArray(1, char(status)) + payload);
+            file.createSysexEvent(track, at, std::move(data));
         } else if (status == 0xFF) {
             quint8 type = 0;
             if (!cursor.readByte(type)) {
@@ -418,8 +428,8 @@ bool takeEvent(QMidiFile& file, EventPieces& events, TrackStream& stream) {
             event->data = QByteArray(payload, qsizetype(length));
         } else {
             event->type = QMidiEvent::SysEx;
+            event->data = QByteArray(1, char(status));
             event->data.reserve(qsizetype(length) + 1);
-            event->data.append(char(status));
             event->data.append(payload, qsizetype(length));
         }
     }

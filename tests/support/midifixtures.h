@@ -192,20 +192,20 @@ inline QByteArray trackBody(int track, qint64 size) {
         body.append(char(0x90 | voice));
         body.append(char(note));
         body.append(char(100));
-        appendQuantity(body, 60);
+        appendQuantity(body, 160);
         body.append(char(note)); // running status: note off as velocity 0
         body.append(char(0));
         appendQuantity(body, 0);
         body.append(char(note + 4));
         body.append(char(90));
-        appendQuantity(body, 120);
+        appendQuantity(body, 240);
         body.append(char(note + 4));
         body.append(char(0));
-        appendQuantity(body, 10);
+        appendQuantity(body, 130);
         body.append(char(0xB0 | voice));
         body.append(char(1));
         body.append(char(step % 128));
-        appendQuantity(body, 10);
+        appendQuantity(body, 130);
         body.append(char(1)); // running status controller
         body.append(char((step + 1) % 128));
         if (step % 16 == 0) {
@@ -215,7 +215,7 @@ inline QByteArray trackBody(int track, qint64 size) {
             appendQuantity(body, quint32(text.size()));
             body.append(text);
         }
-        if (step % 2 == 0) {
+        if (step % 64 == 0) {
             appendQuantity(body, 0);
             body.append(char(0xF0));
             appendQuantity(body, 9);
