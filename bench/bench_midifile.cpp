@@ -207,12 +207,14 @@ int main(int argc, char** argv) {
     std::printf("save: median %.3f s, %.1f MB/s, %.2f M events/s (%.1f MB written)\n", save,
                 megabytes(savedSize) / save, double(events) / save / 1e6, megabytes(savedSize));
 
-    // Load time against size: linear growth keeps the time per MB level.
+    // Load time against size, with the same 64 tracks growing longer (the
+    // merge costs a little more per event with more tracks): linear growth
+    // keeps the time per MB level.
     for (int factor : {1, 2, 4}) {
         const QByteArray bytes =
-            factor == 1 ? input : MidiFixtures::generated(baseSize * factor, tracks * factor);
+            factor == 1 ? input : MidiFixtures::generated(baseSize * factor, tracks);
         std::vector<double> times;
-        for (int run = 0; run < (quick ? 1 : 3); ++run) {
+        for (int run = 0; run < (quick ? 1 : 5); ++run) {
             file.clear();
             QElapsedTimer timer;
             timer.start();
