@@ -16,6 +16,7 @@
 #include "midifile/midiplayer.h"
 #include "midifile/qmidievent.h"
 #include "midifile/qmidifile.h"
+#include "midifile/qmidifile_p.h"
 #include "support/fakedevice.h"
 #include "support/midifixtures.h"
 #include "support/tracerecorder.h"
@@ -82,6 +83,47 @@ const QStringList writerFormEvents = {
 
 } // namespace
 
+namespace {
+
+// Seconds at a tick by walking the tempo map from its start, as the format
+// defines the conversion.
+float walkedSeconds(const QMidiFile& file, int tick) {
+    float bpm = 120.0f;
+    qint64 previousTick = 0;
+    float seconds = 0.0f;
+    for (const QMidiEvent* event : file.tempoEventList) {
+        if (event->tick >= tick)
+            break;
+        if (event->tempo() <= 0.0f)
+            continue;
+        seconds += float(event->tick - previousTick) / float(file.resolution) / (bpm / 60.0f);
+        bpm = event->tempo();
+        previousTick = event->tick;
+    }
+    return seconds + float(tick - previousTick) / float(file.resolution) / (bpm / 60.0f);
+}
+
+int walkedTick(const QMidiFile& file, float seconds) {
+    float bpm = 120.0f;
+    qint64 previousTick = 0;
+    float previousTime = 0.0f;
+    for (const QMidiEvent* event : file.tempoEventList) {
+        if (event->tempo() <= 0.0f)
+            continue;
+        const float eventTime = previousTime + float(event->tick - previousTick) /
+                                                   float(file.resolution) / (bpm / 60.0f);
+        if (!(eventTime < seconds))
+            break;
+        bpm = event->tempo();
+        previousTick = event->tick;
+        previousTime = eventTime;
+    }
+    const float ticks = (bpm / 60.0f) * (seconds - previousTime) * float(file.resolution);
+    return int(double(previousTick) + std::trunc(double(ticks)));
+}
+
+} // namespace
+
 class TestMidiFile : public QObject {
     Q_OBJECT
 
@@ -98,6 +140,8 @@ private slots:
     // ---- file model
     void tracks();
     void stableSortAndSelection();
+    void sortKeepsOrderOfEqualTicks();
+    void tempoMapIsSorted();
     void removeEventLeavesNoTempoEntry();
     void oneTrackPerVoice();
     void createTempoEvent_data();
@@ -108,6 +152,7 @@ private slots:
     void conversions_data();
     void conversions();
     void conversionsSaturate();
+    void conversionsMatchTheWalk();
 
     // ---- helpers of the format
     void variableLengthQuantity_data();
@@ -118,14 +163,23 @@ private slots:
     void load_data();
     void load();
     void loadKeepsEventsAndSortFlag();
+    void smpteCodes_data();
+    void smpteCodes();
     void loadFromFile();
     void loadRefusesNonRegularFiles();
+    void eventLimit_data();
+    void eventLimit();
+    void fastPathsMatchTrackByTrack_data();
+    void fastPathsMatchTrackByTrack();
+    void writerMatchesTrackByTrackOnEditedModels();
 
     // ---- writer
     void writerFormRoundTripsByteForByte();
     void wellFormedFilesRoundTrip_data();
     void wellFormedFilesRoundTrip();
     void channelPressureAndDeltas();
+    void saveKeepsEndOfTrack();
+    void endOfTrackTicksRoundTrip();
     void skippedEventsKeepTheDelta();
     void unfaithfulModelsAreRefused_data();
     void unfaithfulModelsAreRefused();
@@ -134,6 +188,7 @@ private slots:
     // ---- the port's event sender and the player
     void sendEventSendsOnlySystemExclusive();
     void playerStepsThroughEvents();
+    void playerFollowsTempoMapFromOneClock();
     void playerClosesPortForEmptyFile();
     void destroyingPlayerStopsLongWait();
 };
@@ -266,6 +321,68 @@ void TestMidiFile::stableSortAndSelection() {
     QCOMPARE(file.eventList.first(), voice);
 }
 
+void TestMidiFile::sortKeepsOrderOfEqualTicks() {
+    // Thousands of events on a few ticks, added out of tick order: only a
+    // stable sort keeps each tick's events in the order they were added.
+    QMidiFile file;
+    file.sortDisabled = true;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        QMidiEvent* event = file.createControlChangeEvent(i % 5, (i * 7919) % 13, 0, 0, 0);
+        event->value = i; // the order of adding
+    }
+    file.sortDisabled = false;
+    file.sort();
+    QCOMPARE(file.eventList.size(), count);
+    for (int i = 1; i < count; ++i) {
+        const QMidiEvent* a = file.eventList.at(i - 1);
+        const QMidiEvent* b = file.eventList.at(i);
+        QVERIFY2(
+            a->tick < b->tick || (a->tick == b->tick && a->value < b->value),
+            qPrintable(QStringLiteral("at %1: %2 before %3").arg(i).arg(describe(a), describe(b))));
+    }
+    // The same through addEvent's sort on every call.
+    QMidiFile added;
+    for (int i = 0; i < 400; ++i)
+        added.createControlChangeEvent(0, (i * 31) % 7, 0, 0, i);
+    for (int i = 1; i < added.eventList.size(); ++i) {
+        const QMidiEvent* a = added.eventList.at(i - 1);
+        const QMidiEvent* b = added.eventList.at(i);
+        QVERIFY(a->tick < b->tick || (a->tick == b->tick && a->value < b->value));
+    }
+}
+
+void TestMidiFile::tempoMapIsSorted() {
+    // Tempo events added latest first, some on one tick: the map is in tick
+    // order and keeps the order of adding on a tick.
+    QMidiFile file;
+    file.resolution = 480;
+    QMidiEvent* fast = file.createTempoEvent(0, 1920, 240.0f);
+    QMidiEvent* slow = file.createTempoEvent(0, 960, 60.0f);
+    QMidiEvent* overridden = file.createTempoEvent(0, 0, 30.0f);
+    QMidiEvent* start = file.createTempoEvent(0, 0, 120.0f);
+    QCOMPARE(file.tempoEventList, QList<QMidiEvent*>({overridden, start, slow, fast}));
+    QCOMPARE(file.timeFromTick(2400), 3.25f);
+    QCOMPARE(file.tickFromTime(3.25f), 2400);
+    QCOMPARE(file.timeFromTick(1440), 2.0f);
+    QCOMPARE(file.tickFromTime(2.0f), 1440);
+    // Many tempo changes at once, then one sort.
+    QMidiFile many;
+    many.resolution = 100;
+    many.sortDisabled = true;
+    // Each tick gets a tempo that the next one on the same tick overrides.
+    for (int i = 99; i >= 0; --i) {
+        many.createTempoEvent(0, i * 100, 30.0f);
+        many.createTempoEvent(0, i * 100, i % 2 ? 60.0f : 120.0f);
+    }
+    many.sortDisabled = false;
+    many.sort();
+    // 50 beats at 120 and 50 at 60 bpm to tick 10000: 25 s + 50 s, then one
+    // more beat at 60.
+    QCOMPARE(many.timeFromTick(10100), 76.0f);
+    QCOMPARE(many.tickFromTime(76.0f), 10100);
+}
+
 void TestMidiFile::removeEventLeavesNoTempoEntry() {
     QMidiFile file;
     file.resolution = 480;
@@ -373,6 +490,10 @@ void TestMidiFile::conversions_data() {
                                   << 80.0f;
     QTest::newRow("smpte24") << int(QMidiFile::SMPTE24) << 10 << true << 480 << 2.0f << 20.0f;
     QTest::newRow("smpte30") << int(QMidiFile::SMPTE30) << 80 << false << 1200 << 0.5f << 40.0f;
+    // Drop frame runs at 29.97 frames per second, not 30 (which would give
+    // 1.998 s and 199.8 frames).
+    QTest::newRow("smpte30drop") << int(QMidiFile::SMPTE30DROP) << 100 << false << 5994 << 2.0f
+                                 << 200.0f;
 }
 
 void TestMidiFile::conversions() {
@@ -402,9 +523,9 @@ void TestMidiFile::conversions() {
         QCOMPARE(file.tickFromBeat(beats), tick);
     } else {
         // SMPTE beats are frames: ticks over frames per second.
-        const float fps = -float(division);
-        QCOMPARE(file.beatFromTick(tick), float(tick) / fps);
-        QCOMPARE(file.tickFromBeat(2.0f), int(2.0f * fps));
+        const double fps = division == QMidiFile::SMPTE30DROP ? 29.97 : -double(division);
+        QCOMPARE(file.beatFromTick(tick), beats);
+        QCOMPARE(file.tickFromBeat(2.0f), int(2.0 * fps)); // 59 frames at 29.97
     }
 }
 
@@ -442,6 +563,59 @@ void TestMidiFile::conversionsSaturate() {
 }
 
 // ---- helpers of the format
+
+void TestMidiFile::conversionsMatchTheWalk() {
+    // Hundreds of tempo changes, some on one tick, some without a usable
+    // value: every conversion gives exactly what the walk gives.
+    QMidiFile file;
+    file.resolution = 96;
+    quint32 random = 12345;
+    const auto next = [&random](quint32 range) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 8) % range;
+    };
+    file.sortDisabled = true;
+    int tick = 0;
+    for (int i = 0; i < 600; ++i) {
+        tick += int(next(3) == 0 ? 0 : next(500));
+        if (next(10) == 0)
+            file.createMetaEvent(0, tick, 0x51, hex(next(2) ? "000000" : "07A1"));
+        else
+            file.createTempoEvent(0, tick, float(20 + next(280)));
+    }
+    file.sortDisabled = false;
+    file.sort();
+    const auto compareAll = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int at = int(next(quint32(tick + 2000)));
+            QCOMPARE(file.timeFromTick(at), walkedSeconds(file, at));
+            const float seconds = walkedSeconds(file, at) + float(next(1000)) / 997.0f;
+            QCOMPARE(file.tickFromTime(seconds), walkedTick(file, seconds));
+        }
+        for (const QMidiEvent* tempo : file.tempoEventList) {
+            QCOMPARE(file.timeFromTick(tempo->tick), walkedSeconds(file, tempo->tick));
+            QCOMPARE(file.timeFromTick(tempo->tick + 1), walkedSeconds(file, tempo->tick + 1));
+            const float at = walkedSeconds(file, tempo->tick);
+            QCOMPARE(file.tickFromTime(at), walkedTick(file, at));
+        }
+    };
+    compareAll(2000);
+    // The kept running times follow every change of the map.
+    file.createTempoEvent(0, tick / 2, 33.0f);
+    compareAll(200);
+    QMidiEvent* removed = file.tempoEventList.at(10);
+    file.removeEvent(removed);
+    delete removed;
+    compareAll(200);
+    file.tempoEventList.removeLast(); // changed by hand
+    compareAll(200);
+    file.resolution = 480;
+    compareAll(200);
+    // Out of tick order while sorting is off: still the walk's answers.
+    file.sortDisabled = true;
+    file.createTempoEvent(0, 5, 250.0f);
+    compareAll(200);
+}
 
 void TestMidiFile::variableLengthQuantity_data() {
     QTest::addColumn<quint32>("value");
@@ -585,6 +759,19 @@ void TestMidiFile::load_data() {
         << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 80 00 B0 87 C0 00 FF2F00"))
         << true << 0 << ppq << 96 << 1 << QStringList({"0@0 off 0 60 64", "0@0 cc 0 7 64"})
         << QString("QMidiFile::load: track 0 has data bytes above 0x7F; their low 7 bits are kept");
+    // The running status becomes whatever status byte came last, also that
+    // of a meta or system-exclusive event: data bytes after them continue
+    // that event's kind, not the earlier channel message.
+    QTest::newRow("running status after a meta event")
+        << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 40 00 FF 01 01 41 00 06 01 42"
+                                                        "00 FF2F00"))
+        << true << 0 << ppq << 96 << 1
+        << QStringList({"0@0 on 0 60 64", "0@0 meta 1 41", "0@0 meta 6 42"}) << QString("");
+    QTest::newRow("running status after a system-exclusive event")
+        << header("0000 0001 0060") +
+               chunk("MTrk", hex("00 90 3C 40 00 F0 02 01 F7 10 02 3E 40 00 FF2F00"))
+        << true << 0 << ppq << 96 << 1
+        << QStringList({"0@0 on 0 60 64", "0@0 sysex F001F7", "0@16 sysex F03E40"}) << QString("");
     QTest::newRow("zero resolution")
         << zeroResolution() << true << 0 << ppq << 0 << 1
         << QStringList({"0@0 on 0 60 64", "0@480 off 0 60 64"}) << QString("");
@@ -646,6 +833,37 @@ void TestMidiFile::loadKeepsEventsAndSortFlag() {
     QCOMPARE(file.timeFromTick(192), 1.0f);
 }
 
+void TestMidiFile::smpteCodes_data() {
+    QTest::addColumn<QByteArray>("division");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("resolution");
+    // Every one of the four codes, and first bytes next to them that are
+    // ticks per quarter note.
+    QTest::newRow("E8 is SMPTE 24") << hex("E850") << int(QMidiFile::SMPTE24) << 0x50;
+    QTest::newRow("E7 is SMPTE 25") << hex("E728") << int(QMidiFile::SMPTE25) << 0x28;
+    QTest::newRow("E3 is SMPTE 29.97") << hex("E364") << int(QMidiFile::SMPTE30DROP) << 0x64;
+    QTest::newRow("E2 is SMPTE 30") << hex("E2FF") << int(QMidiFile::SMPTE30) << 0xFF;
+    QTest::newRow("E9 is PPQ") << hex("E950") << int(QMidiFile::PPQ) << 0xE950;
+    QTest::newRow("E6 is PPQ") << hex("E628") << int(QMidiFile::PPQ) << 0xE628;
+    QTest::newRow("E5 is PPQ") << hex("E528") << int(QMidiFile::PPQ) << 0xE528;
+    QTest::newRow("E1 is PPQ") << hex("E128") << int(QMidiFile::PPQ) << 0xE128;
+}
+
+void TestMidiFile::smpteCodes() {
+    QFETCH(QByteArray, division);
+    QFETCH(int, type);
+    QFETCH(int, resolution);
+    const QByteArray bytes = chunk("MThd", hex("0000 0001") + division) +
+                             chunk("MTrk", hex("00 90 3C 40 83 00 80 3C 40 00 FF2F00"));
+    QMidiFile file;
+    QVERIFY(file.loadFromData(bytes));
+    QCOMPARE(file.divisionType, type);
+    QCOMPARE(file.resolution, resolution);
+    QByteArray saved;
+    QVERIFY(file.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '), bytes.toHex(' '));
+}
+
 void TestMidiFile::loadFromFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -680,6 +898,168 @@ void TestMidiFile::loadRefusesNonRegularFiles() {
     QVERIFY(QFile::resize(big, QMidiFile::maxFileSize + 1)); // sparse
     QVERIFY(!file.load(big));
     QVERIFY(file.eventList.isEmpty());
+}
+
+void TestMidiFile::eventLimit_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<int>("extra"); // events beyond the limit
+    // The limit is lowered to 1000 for the test; the files hold that many
+    // events and `extra` more, in program changes under running status.
+    const auto programChanges = [](int count) {
+        return hex("00 C0 01") + hex("00 02").repeated(count - 1);
+    };
+    const QByteArray head = header("0001 0002 0060");
+    // One track with every event, or the events spread over two tracks.
+    for (int extra : {0, 1}) {
+        QTest::addRow("one track, %d over", extra)
+            << header("0000 0001 0060") + chunk("MTrk", programChanges(1000 + extra)) << false
+            << extra;
+        QTest::addRow("two tracks, %d over", extra)
+            << head + chunk("MTrk", programChanges(600)) +
+                   chunk("MTrk", programChanges(400 + extra))
+            << false << extra;
+        // A data byte above 0x7F early on: read by the track-by-track reader.
+        QTest::addRow("track by track, %d over", extra)
+            << header("0000 0001 0060") +
+                   chunk("MTrk", hex("00 90 3C C0") + programChanges(999 + extra))
+            << false << extra;
+    }
+    QTest::newRow("from a file, 1 over")
+        << header("0000 0001 0060") + chunk("MTrk", programChanges(1001)) << true << 1;
+    QTest::newRow("meta events, 1 over")
+        << header("0000 0001 0060") +
+               chunk("MTrk", hex("00 FF 01 01 41") + hex("00 01 01 41").repeated(1000))
+        << false << 1;
+}
+
+void TestMidiFile::eventLimit() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fromFile);
+    QFETCH(int, extra);
+    QCOMPARE(QMidiFileInternals::eventLimit(), QMidiFile::maxEventCount);
+    QVERIFY(QMidiFile::maxEventCount >= 1000000); // above any real file
+    QMidiFileInternals::setEventLimit(1000);
+    const auto restore =
+        qScopeGuard([] { QMidiFileInternals::setEventLimit(QMidiFile::maxEventCount); });
+    TraceRecorder recorder;
+    QMidiFile file;
+    file.createNoteOnEvent(0, 0, 0, 1, 1);
+    bool loaded = false;
+    QTemporaryDir dir;
+    if (fromFile)
+        loaded = file.load(writeFile(dir, "many.mid", bytes));
+    else
+        loaded = file.loadFromData(bytes);
+    const QString trace = QStringLiteral("QMidiFile::load: more than 1000 events");
+    if (extra == 0) {
+        QVERIFY(loaded);
+        QCOMPARE(file.eventList.size(), 1000);
+        QVERIFY(!recorder.contains(trace));
+        return;
+    }
+    QVERIFY(!loaded);
+    QVERIFY2(recorder.contains(trace), qPrintable(recorder.lines().join('\n')));
+    QCOMPARE(recorder.count(trace), 1);
+    // Cleared, as a new file is.
+    QVERIFY(file.eventList.isEmpty());
+    QVERIFY(file.tempoEventList.isEmpty());
+    QVERIFY(file.trackList.isEmpty());
+    QCOMPARE(file.resolution, 0);
+    QCOMPARE(file.fileFormat, 1);
+    QVERIFY(!file.sortDisabled);
+}
+
+namespace {
+
+// Everything a load leaves in the model, and the lines it traced.
+QStringList loadOutcome(const QByteArray& bytes, bool merging) {
+    TraceRecorder recorder;
+    QMidiFile file;
+    const bool complete = QMidiFileInternals::loadFromData(file, bytes, merging);
+    QStringList outcome = recorder.lines();
+    outcome << QStringLiteral("complete %1 format %2 division %3 resolution %4 tracks %5 sort %6")
+                   .arg(complete)
+                   .arg(file.fileFormat)
+                   .arg(file.divisionType)
+                   .arg(file.resolution)
+                   .arg(QString::number(file.trackList.size()))
+                   .arg(file.sortDisabled);
+    outcome << describeAll(file);
+    for (const QMidiEvent* tempo : file.tempoEventList)
+        outcome << "tempo " + describe(tempo);
+    const QHash<int, int>& ends = QMidiFileInternals::endOfTrackTicks(file);
+    for (int track : file.trackList)
+        outcome << QStringLiteral("end %1 %2").arg(track).arg(ends.value(track, -1));
+    return outcome;
+}
+
+QStringList saveOutcome(const QMidiFile& file, bool onePass) {
+    TraceRecorder recorder;
+    QByteArray bytes = "untouched";
+    const bool saved = QMidiFileInternals::saveToData(file, &bytes, onePass);
+    return recorder.lines() << QString::number(saved) << QString::fromLatin1(bytes.toHex(' '));
+}
+
+} // namespace
+
+void TestMidiFile::fastPathsMatchTrackByTrack_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    for (const Named& fixture : all())
+        QTest::newRow(fixture.name) << fixture.bytes;
+    // Large enough for many equal ticks across tracks, and every kind of
+    // event, in running status too.
+    const QByteArray big = generated(200000, 16);
+    QTest::newRow("generated") << big;
+    // Cut anywhere, or with a byte changed: whatever the merging reader
+    // hands over must come out as the track-by-track reader has it.
+    const QByteArray small = generated(3000, 3);
+    for (int length = 0; length < small.size(); length += 7)
+        QTest::addRow("generated cut at %d", length) << small.left(length);
+    for (int at = 14; at < small.size(); at += 13) {
+        QByteArray changed = small;
+        changed[at] = char(quint8(changed[at]) ^ 0x80);
+        QTest::addRow("generated with byte %d changed", at) << changed;
+    }
+}
+
+void TestMidiFile::fastPathsMatchTrackByTrack() {
+    QFETCH(QByteArray, bytes);
+    const QStringList merged = loadOutcome(bytes, true);
+    QCOMPARE(merged, loadOutcome(bytes, false));
+    QMidiFile file;
+    file.loadFromData(bytes);
+    QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
+}
+
+void TestMidiFile::writerMatchesTrackByTrackOnEditedModels() {
+    QMidiFile file;
+    QVERIFY(file.loadFromData(endsAfterLastEvents()));
+    file.createNoteOnEvent(7, 20, 0, 60, 100);        // a track not listed
+    file.createSysexEvent(2, 5, hex("F0 01 02 F7"));  // into the empty track
+    file.createMetaEvent(1, 2000, 6, "past the end"); // after the kept end
+    file.removeTrack(0);
+    file.createTrack(); // 3 again: listed twice
+    QCOMPARE(file.trackList, QList<int>({1, 2, 3, 3}));
+    QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
+    QByteArray bytes;
+    QVERIFY(file.saveToData(&bytes));
+    QMidiFile again;
+    QVERIFY(again.loadFromData(bytes));
+    QCOMPARE(again.trackList.size(), 4);
+    QCOMPARE(again.eventsForTrack(3).size(), 2);
+    // Events that the one-pass writer leaves to the track-by-track one.
+    file.createSysexEvent(1, 2500, QByteArray()); // skipped with a trace
+    QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
+    file.createMetaEvent(2, 2600, 0x2F, QByteArray()); // refused
+    QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
+    // Large track numbers take the hash.
+    QMidiFile wide;
+    wide.resolution = 96;
+    wide.trackList = {1 << 20, -5};
+    wide.createNoteOnEvent(-5, 0, 0, 60, 1);
+    wide.createNoteOnEvent(1 << 20, 10, 1, 61, 2);
+    QCOMPARE(saveOutcome(wide, true), saveOutcome(wide, false));
 }
 
 // ---- writer
@@ -751,6 +1131,59 @@ void TestMidiFile::channelPressureAndDeltas() {
                                                                              "818000 91 48 2C"
                                                                              "FF7F 81 3C 00"
                                                                              "00 FF2F00")))
+                                   .toHex(' '));
+}
+
+void TestMidiFile::saveKeepsEndOfTrack() {
+    // End of Track 384 ticks after the last event, at tick 480.
+    const QByteArray bytes =
+        header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 40 60 80 3C 40 83 00 FF 2F 00"));
+    QMidiFile file;
+    QVERIFY(file.loadFromData(bytes));
+    QCOMPARE(file.trackEndTick(0), 96); // still the last event's tick
+    QByteArray saved;
+    QVERIFY(file.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '), bytes.toHex(' '));
+    // An event added after the old end moves the end to it.
+    file.createNoteOnEvent(0, 600, 0, 62, 1);
+    QVERIFY(file.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '),
+             (header("0000 0001 0060") +
+              chunk("MTrk", hex("00 90 3C 40 60 80 3C 40 83 78 90 3E 01 00 FF 2F 00")))
+                 .toHex(' '));
+    // A new file ends its tracks at their last events.
+    file.clear();
+    file.resolution = 96;
+    file.createTrack();
+    file.createNoteOnEvent(0, 10, 0, 60, 100);
+    QVERIFY(file.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '),
+             (header("0001 0001 0060") + chunk("MTrk", hex("0A 90 3C 64 00 FF 2F 00"))).toHex(' '));
+}
+
+void TestMidiFile::endOfTrackTicksRoundTrip() {
+    QMidiFile first;
+    QVERIFY(first.loadFromData(endsAfterLastEvents()));
+    QCOMPARE(QMidiFileInternals::endOfTrackTicks(first),
+             (QHash<int, int>{{0, 269568}, {1, 1480}, {2, 1000}, {3, 480}}));
+    QCOMPARE(first.trackEndTick(0), 0);
+    QCOMPARE(first.trackEndTick(1), 480);
+    QByteArray saved;
+    QVERIFY(first.saveToData(&saved));
+    QCOMPARE(saved.toHex(' '), endsAfterLastEvents().toHex(' '));
+    QMidiFile second;
+    QVERIFY(second.loadFromData(saved));
+    QCOMPARE(describeAll(second), describeAll(first));
+    QCOMPARE(QMidiFileInternals::endOfTrackTicks(second),
+             QMidiFileInternals::endOfTrackTicks(first));
+    // Splitting a format 0 file keeps the song's length on every track.
+    QVERIFY(first.loadFromData(header("0000 0001 0060") +
+                               chunk("MTrk", hex("00 90 3C 40 00 91 3C 40 83 00 FF 2F 00"))));
+    QScopedPointer<QMidiFile> split(first.oneTrackPerVoice());
+    QVERIFY(split->saveToData(&saved));
+    QCOMPARE(saved.toHex(' '), (header("0001 0003 0060") + chunk("MTrk", hex("83 00 FF 2F 00")) +
+                                chunk("MTrk", hex("00 90 3C 40 83 00 FF 2F 00")) +
+                                chunk("MTrk", hex("00 91 3C 40 83 00 FF 2F 00")))
                                    .toHex(' '));
 }
 
@@ -880,6 +1313,29 @@ void TestMidiFile::sendEventSendsOnlySystemExclusive() {
     out.disconnect();
 }
 
+namespace {
+
+// Plays the file through the port to the device until the player ends; the
+// packets' bytes and their arrival times in ms after the start.
+bool playFile(QObject* receiver, QMidiFile& file, FakeDevice& device, QMidiOut& out, int packets,
+              QList<QByteArray>* bytes, QList<qint64>* arrivals) {
+    QElapsedTimer clock;
+    const QMetaObject::Connection arrival =
+        QObject::connect(&device, &FakeDevice::packetReceived, receiver,
+                         [&] { *arrivals << clock.nsecsElapsed() / 1000000; });
+    MidiPlayer player(&file, &out);
+    clock.start();
+    player.start();
+    const bool played = device.waitForPackets(packets, 20000) && player.wait(20000);
+    QCoreApplication::processEvents();
+    QObject::disconnect(arrival);
+    for (const FakeDevice::Packet& packet : device.packets())
+        *bytes << packet.bytes.toHex(' ');
+    return played;
+}
+
+} // namespace
+
 void TestMidiFile::playerStepsThroughEvents() {
     TraceRecorder recorder;
     FakeDevice device;
@@ -900,22 +1356,10 @@ void TestMidiFile::playerStepsThroughEvents() {
     file.createNoteOnEvent(0, 960, 16, 60, 100);
     file.createMetaEvent(0, 5000000, 6, "late marker"); // meta: not waited for
 
+    QList<QByteArray> packets;
     QList<qint64> arrivals;
-    QElapsedTimer clock;
-    connect(&device, &FakeDevice::packetReceived, this,
-            [&] { arrivals << clock.nsecsElapsed() / 1000000; });
-    MidiPlayer player(&file, &out);
-    clock.start();
-    player.start();
-    QVERIFY(device.waitForPackets(3, 20000));
-    QVERIFY(player.wait(20000));
-    QCoreApplication::processEvents();
-
-    const QList<FakeDevice::Packet> packets = device.packets();
-    QCOMPARE(packets.size(), 3);
-    QCOMPARE(packets.at(0).bytes.toHex(' '), QByteArray("90 3c 64"));
-    QCOMPARE(packets.at(1).bytes.toHex(' '), QByteArray("b1 07 64"));
-    QCOMPARE(packets.at(2).bytes.toHex(' '), QByteArray("c2 05"));
+    QVERIFY(playFile(this, file, device, out, 3, &packets, &arrivals));
+    QCOMPARE(packets, QList<QByteArray>({"90 3c 64", "b1 07 64", "c2 05"}));
     QCOMPARE(arrivals.size(), 3);
     // Never early; late by at most a generous margin.
     const qint64 due[] = {0, 500, 1000};
@@ -927,6 +1371,60 @@ void TestMidiFile::playerStepsThroughEvents() {
     QCOMPARE(recorder.count("SysEx message sent successfully."), 3);
     QVERIFY(
         recorder.contains("MidiPlayer: skipping an event that is no channel message at tick 960"));
+}
+
+namespace {
+
+// Holds up the first packet's send trace on the player's thread, so that the
+// player starts late into the rest of the file.
+QtMessageHandler stalledHandlerNext = nullptr;
+QAtomicInt stalledHandlerDone;
+void stallingHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    stalledHandlerNext(type, context, text);
+    if (text == QLatin1String("SysEx message sent successfully.") &&
+        QThread::currentThread() != QCoreApplication::instance()->thread() &&
+        stalledHandlerDone.testAndSetRelaxed(0, 1))
+        QThread::msleep(700);
+}
+
+} // namespace
+
+void TestMidiFile::playerFollowsTempoMapFromOneClock() {
+    TraceRecorder recorder;
+    FakeDevice device;
+    QMidiOut out;
+    QVERIFY(out.connect(device.destinationIndex()));
+
+    // 480 PPQ, 120 bpm until tick 480, then 60 bpm: ticks 0, 480, 960 and
+    // 1200 are due at 0, 0.5, 1.5 and 1.75 s. The first send is held up for
+    // 0.7 s: the second event is then late, the later ones are on time again
+    // because every wait is measured from the start.
+    QMidiFile file;
+    file.resolution = 480;
+    file.createTrack();
+    file.createTempoEvent(0, 480, 60.0f);
+    file.createNoteOnEvent(0, 0, 0, 60, 100);
+    file.createControlChangeEvent(0, 480, 1, 7, 100);
+    file.createProgramChangeEvent(0, 960, 2, 5);
+    file.createNoteOffEvent(0, 1200, 0, 60, 64);
+
+    stalledHandlerDone = 0;
+    stalledHandlerNext = qInstallMessageHandler(stallingHandler);
+    QList<QByteArray> packets;
+    QList<qint64> arrivals;
+    const bool played = playFile(this, file, device, out, 4, &packets, &arrivals);
+    qInstallMessageHandler(stalledHandlerNext);
+    QVERIFY(played);
+    QCOMPARE(packets, QList<QByteArray>({"90 3c 64", "b1 07 64", "c2 05", "80 3c 40"}));
+    QCOMPARE(arrivals.size(), 4);
+    // Never before the time on the tempo map (nor before the held-up first
+    // send ends); late by less than waits that add up would make it.
+    const qint64 due[] = {0, 700, 1500, 1750};
+    for (int i = 0; i < 4; ++i) {
+        const QString at = QStringLiteral("event %1 at %2 ms").arg(i).arg(arrivals.at(i));
+        QVERIFY2(arrivals.at(i) >= due[i], qPrintable(at));
+        QVERIFY2(arrivals.at(i) < due[i] + 450, qPrintable(at));
+    }
 }
 
 void TestMidiFile::playerClosesPortForEmptyFile() {

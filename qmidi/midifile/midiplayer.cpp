@@ -9,49 +9,17 @@
 
 #include "midi/qmidiout.h"
 #include "midifile/qmidievent.h"
+#include "midifile/qmidievent_p.h"
 #include "midifile/qmidifile.h"
+#include "midifile/qmidifile_p.h"
 
 namespace {
-
-bool isDataByte(int value) {
-    return value >= 0 && value <= 0x7F;
-}
 
 // The bytes of a channel event as it goes on the wire; empty when its members
 // do not make a well-formed message (the packed form does not mask them).
 QByteArray wireBytes(const QMidiEvent& event) {
-    if (event.voice < 0 || event.voice > 15)
-        return {};
-    bool wellFormed = false;
-    int length = 3;
-    switch (event.type) {
-    case QMidiEvent::NoteOn:
-    case QMidiEvent::NoteOff:
-        wellFormed = isDataByte(event.note) && isDataByte(event.velocity);
-        break;
-    case QMidiEvent::KeyPressure:
-        wellFormed = isDataByte(event.note) && isDataByte(event.amount);
-        break;
-    case QMidiEvent::ChannelPressure:
-        wellFormed = isDataByte(event.amount);
-        length = 2;
-        break;
-    case QMidiEvent::ControlChange:
-        wellFormed = isDataByte(event.number) && isDataByte(event.value);
-        break;
-    case QMidiEvent::ProgramChange:
-        wellFormed = isDataByte(event.number);
-        length = 2;
-        break;
-    case QMidiEvent::PitchWheel:
-        wellFormed = event.value >= 0 && event.value <= 0x3FFF;
-        break;
-    default:
-        break;
-    }
-    if (!wellFormed)
-        return {};
-    const quint32 message = event.message();
+    quint32 message = 0;
+    const int length = channelMessage(event, ChannelMessageForm::Wire, &message);
     QByteArray bytes;
     for (int i = 0; i < length; ++i)
         bytes.append(char((message >> (8 * i)) & 0xFF));
@@ -83,6 +51,22 @@ void MidiPlayer::run() {
     QElapsedTimer timer;
     timer.start();
     const QList<QMidiEvent*> events = midiFile ? midiFile->eventList : QList<QMidiEvent*>();
+    // Events and tempo changes are stepped through together: the tempo steps
+    // that apply before an event's tick only grow while the ticks do.
+    const std::shared_ptr<const QMidiTempoTable> tempo =
+        midiFile ? QMidiFileInternals::tempoTable(*midiFile) : nullptr;
+    std::size_t applied = 0;
+    int previousTick = INT_MIN;
+    const auto dueSeconds = [&](int tick) {
+        if (!tempo || !tempo->sorted)
+            return midiFile->timeFromTick(tick);
+        if (tick < previousTick)
+            applied = tempo->stepsBefore(tick);
+        while (applied < tempo->steps.size() && tempo->steps[applied].tick < tick)
+            ++applied;
+        previousTick = tick;
+        return tempo->secondsAt(tick, applied);
+    };
     for (const QMidiEvent* event : events) {
         if (isInterruptionRequested())
             break;
@@ -91,7 +75,7 @@ void MidiPlayer::run() {
         // All waits are measured from one start, so a late wake-up does not
         // delay the events after it. Sleeping in slices lets the destructor
         // stop a long wait.
-        const qint64 due = dueMilliseconds(midiFile->timeFromTick(event->tick));
+        const qint64 due = dueMilliseconds(dueSeconds(event->tick));
         for (qint64 wait = due - timer.elapsed(); wait > 0 && !isInterruptionRequested();
              wait = due - timer.elapsed())
             QThread::msleep(ulong(std::min<qint64>(wait, 50)));

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstddef>
+
 // One timed event of a MIDI file: a channel message, a meta event or a
 // system-exclusive event, with its time in ticks and its track.
 class QMidiEvent {
@@ -22,6 +24,14 @@ public:
 
     QMidiEvent();
     ~QMidiEvent();
+
+    // Events are carved out of large blocks: a file holds millions of them,
+    // and one heap allocation each costs time and memory. new and delete
+    // work as usual.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer, std::size_t size) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
     // The channel message packed as status | data1 << 8 | data2 << 16;
     // 0 for Invalid, Meta and SysEx events.

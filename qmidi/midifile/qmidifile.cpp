@@ -1,4 +1,7 @@
 #include "midifile/qmidifile.h"
+#include "midifile/qmidifile_p.h"
+
+#include <QMutexLocker>
 
 #include <QDebug>
 #include <QHash>
@@ -59,11 +62,17 @@ QMidiFile::~QMidiFile() {
     clear();
 }
 
+void QMidiFile::tempoMapChanged() {
+    ++tempoMapGeneration;
+}
+
 void QMidiFile::clear() {
+    tempoMapChanged();
     qDeleteAll(eventList);
     eventList.clear();
     tempoEventList.clear();
     trackList.clear();
+    endOfTrackTicks.clear();
     divisionType = PPQ;
     resolution = 0;
     fileFormat = 1;
@@ -82,8 +91,10 @@ void QMidiFile::removeTrack(int track) {
 void QMidiFile::addEvent(int tick, QMidiEvent* event) {
     event->tick = tick;
     eventList.append(event);
-    if (isTempoMapEvent(event))
+    if (isTempoMapEvent(event)) {
         tempoEventList.append(event);
+        tempoMapChanged();
+    }
     sort();
 }
 
@@ -92,13 +103,65 @@ void QMidiFile::removeEvent(QMidiEvent* event) {
     // Whatever the event has become since it was added: once it leaves the
     // file, the tempo map must not hold it any more.
     tempoEventList.removeOne(event);
+    tempoMapChanged();
 }
 
 void QMidiFile::sort() {
     if (sortDisabled)
         return;
-    std::stable_sort(eventList.begin(), eventList.end(), isGreaterThan);
-    std::stable_sort(tempoEventList.begin(), tempoEventList.end(), isGreaterThan);
+    sortEventsByTick(eventList);
+    sortEventsByTick(tempoEventList);
+    tempoMapChanged();
+}
+
+void sortEventsByTick(QList<QMidiEvent*>& events) {
+    const qsizetype count = events.size();
+    if (count < 2)
+        return;
+    // Where each ascending run begins; a sorted list is one run.
+    const QMidiEvent* const* view = events.constData();
+    std::vector<qsizetype> runs{0};
+    for (qsizetype i = 1; i < count; ++i) {
+        if (view[i]->tick < view[i - 1]->tick)
+            runs.push_back(i);
+    }
+    if (runs.size() == 1)
+        return;
+    runs.push_back(count);
+    QMidiEvent** data = events.data();
+    if (runs.size() == 3 && runs[1] == count - 1) {
+        // A sorted list with one event added at its end: move that event
+        // behind the events of its tick.
+        QMidiEvent* last = data[count - 1];
+        QMidiEvent** at = std::upper_bound(data, data + count - 1, last, isGreaterThan);
+        std::move_backward(at, data + count - 1, data + count);
+        *at = last;
+        return;
+    }
+    // Merge neighbouring runs pairwise until one is left; std::merge takes
+    // the first run's event on equal ticks, which keeps the order.
+    std::vector<QMidiEvent*> buffer(static_cast<size_t>(count));
+    QMidiEvent** from = data;
+    QMidiEvent** to = buffer.data();
+    while (runs.size() > 2) {
+        std::vector<qsizetype> merged;
+        merged.reserve(runs.size() / 2 + 2);
+        size_t r = 0;
+        for (; r + 2 < runs.size(); r += 2) {
+            std::merge(from + runs[r], from + runs[r + 1], from + runs[r + 1], from + runs[r + 2],
+                       to + runs[r], isGreaterThan);
+            merged.push_back(runs[r]);
+        }
+        if (r + 1 < runs.size()) {
+            std::copy(from + runs[r], from + runs[r + 1], to + runs[r]);
+            merged.push_back(runs[r]);
+        }
+        merged.push_back(count);
+        runs.swap(merged);
+        std::swap(from, to);
+    }
+    if (from != data)
+        std::copy(from, from + count, data);
 }
 
 QList<QMidiEvent*> QMidiFile::eventsForTrack(int track) const {
@@ -306,15 +369,100 @@ QMidiFile* QMidiFile::oneTrackPerVoice() const {
         }
         file->addEvent(event->tick, copy);
     }
+    // Every voice track ends where the file did, so the song keeps its length.
+    if (!endOfTrackTicks.isEmpty()) {
+        const int end = *std::max_element(endOfTrackTicks.cbegin(), endOfTrackTicks.cend());
+        for (int track : file->trackList)
+            file->endOfTrackTicks.insert(track, end);
+    }
     file->sortDisabled = false;
     file->sort();
     return file;
+}
+
+std::shared_ptr<const QMidiTempoTable> QMidiFileInternals::tempoTable(const QMidiFile& file) {
+    if (file.divisionType != QMidiFile::PPQ || file.resolution <= 0)
+        return nullptr;
+    QMutexLocker lock(&file.tempoTableLock);
+    const std::shared_ptr<const QMidiTempoTable>& kept = file.tempoTable;
+    if (kept && kept->listData == file.tempoEventList.constData() &&
+        kept->listSize == file.tempoEventList.size() &&
+        kept->generation == file.tempoMapGeneration && kept->resolution == file.resolution)
+        return kept;
+    auto table = std::make_shared<QMidiTempoTable>();
+    table->listData = file.tempoEventList.constData();
+    table->listSize = file.tempoEventList.size();
+    table->generation = file.tempoMapGeneration;
+    table->resolution = file.resolution;
+    // The walk of timeFromTick over the whole map, keeping its state after
+    // every tempo event that has a usable value.
+    const float ticksPerBeat = float(file.resolution);
+    float bpm = 120.0f;
+    qint64 previousTick = 0;
+    float seconds = 0.0f;
+    qint64 lastTick = LLONG_MIN;
+    for (const QMidiEvent* event : file.tempoEventList) {
+        if (event->tick < lastTick) {
+            table->sorted = false;
+            table->steps.clear();
+            break;
+        }
+        lastTick = event->tick;
+        const float tempo = event->tempo();
+        if (tempo <= 0.0f)
+            continue;
+        seconds += float(event->tick - previousTick) / ticksPerBeat / (bpm / 60.0f);
+        bpm = tempo;
+        previousTick = event->tick;
+        table->steps.push_back({previousTick, seconds, bpm});
+    }
+    file.tempoTable = table;
+    return table;
+}
+
+std::size_t QMidiTempoTable::stepsBefore(int tick) const {
+    return std::size_t(std::partition_point(steps.begin(), steps.end(),
+                                            [tick](const Step& step) { return step.tick < tick; }) -
+                       steps.begin());
+}
+
+float QMidiTempoTable::secondsAt(int tick, std::size_t applied) const {
+    float bpm = 120.0f;
+    qint64 previousTick = 0;
+    float seconds = 0.0f;
+    if (applied > 0) {
+        const Step& step = steps[applied - 1];
+        bpm = step.bpm;
+        previousTick = step.tick;
+        seconds = step.seconds;
+    }
+    return seconds + float(tick - previousTick) / float(resolution) / (bpm / 60.0f);
+}
+
+int QMidiTempoTable::tickAt(float seconds) const {
+    const auto applied = std::partition_point(
+        steps.begin(), steps.end(), [seconds](const Step& step) { return step.seconds < seconds; });
+    float bpm = 120.0f;
+    qint64 previousTick = 0;
+    float previousTime = 0.0f;
+    if (applied != steps.begin()) {
+        const Step& step = *(applied - 1);
+        bpm = step.bpm;
+        previousTick = step.tick;
+        previousTime = step.seconds;
+    }
+    const float ticks = (bpm / 60.0f) * (seconds - previousTime) * float(resolution);
+    return saturatedInt(double(previousTick) + std::trunc(double(ticks)));
 }
 
 float QMidiFile::timeFromTick(int tick) const {
     if (divisionType == PPQ) {
         if (resolution <= 0)
             return -1.0f;
+        const std::shared_ptr<const QMidiTempoTable> table = QMidiFileInternals::tempoTable(*this);
+        if (table->sorted)
+            return table->secondsAt(tick, table->stepsBefore(tick));
+        // A map out of tick order: walk it as it is.
         const float ticksPerBeat = float(resolution);
         float bpm = 120.0f;
         qint64 previousTick = 0;
@@ -345,6 +493,9 @@ int QMidiFile::tickFromTime(float seconds) const {
     if (divisionType == PPQ) {
         if (resolution <= 0)
             return -1;
+        const std::shared_ptr<const QMidiTempoTable> table = QMidiFileInternals::tempoTable(*this);
+        if (table->sorted)
+            return table->tickAt(seconds);
         const float ticksPerBeat = float(resolution);
         float bpm = 120.0f;
         qint64 previousTick = 0;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
 
 #include "midifile/qmidievent.h"
 
@@ -18,6 +22,12 @@ public:
 
     // Largest file load(QString) accepts; larger ones are refused.
     static constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
+    // Most events a load reads; a file with more is refused while it is read,
+    // with the model cleared. It bounds a load's memory: at most about 125
+    // bytes per event while loading (the record 72, its pointer in the
+    // growing list up to 16, the sort's buffer 8, the smallest payload 32),
+    // 1.4 GB, plus the file's bytes and one copy of its payloads: within 2 GB.
+    static constexpr qsizetype maxEventCount = 11000000;
 
     QMidiFile();
     ~QMidiFile();
@@ -37,6 +47,8 @@ public:
 
     QList<QMidiEvent*> eventsForTrack(int track) const;
     QList<QMidiEvent*> events(int voice) const;
+    // The tick of the track's last event (a track read from a file may end
+    // later: the writer keeps that end).
     int trackEndTick(int track) const;
 
     QMidiEvent* createNoteOnEvent(int track, int tick, int voice, int note, int velocity);
@@ -62,7 +74,10 @@ public:
 
     // Conversions over the tempo map (PPQ) or the frame rate (SMPTE). A
     // conversion that cannot be made (unknown division, resolution 0, NaN)
-    // gives -1.
+    // gives -1. The tempo map's running times are worked out once and kept
+    // until addEvent, removeEvent, sort or clear runs, or tempoEventList or
+    // the resolution changes: a tempo event changed in place takes effect
+    // after one of these.
     float timeFromTick(int tick) const;
     int tickFromTime(float seconds) const;
     float beatFromTick(int tick) const;
@@ -88,6 +103,22 @@ public:
     int resolution;
     int fileFormat;
     bool sortDisabled;
+
+private:
+    friend struct QMidiFileInternals;
+
+    // Throws away the kept running times of the tempo map.
+    void tempoMapChanged();
+
+    // The tick of each track's End of Track as the reader found it, by track
+    // number: the writer ends a track no earlier, so a song keeps its length.
+    QHash<int, int> endOfTrackTicks;
+
+    // The tempo map's running times (see the conversions); the lock lets
+    // several threads convert at once.
+    mutable QMutex tempoTableLock;
+    mutable std::shared_ptr<const struct QMidiTempoTable> tempoTable;
+    quint64 tempoMapGeneration = 0;
 };
 
 // Orders events by ascending tick, despite its name.

@@ -1,49 +1,60 @@
 // Standard MIDI File reader and writer of QMidiFile, and the helpers for the
 // format's big-endian integers and variable-length quantities.
+#include "midifile/qmidievent_p.h"
 #include "midifile/qmidifile.h"
+#include "midifile/qmidifile_p.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <memory>
+#include <vector>
 
 namespace {
 
 // The largest value a variable-length quantity of four bytes holds.
 constexpr quint32 maxVariableLengthQuantity = 0x0FFFFFFF;
 
+int variableLengthQuantitySize(quint32 value) {
+    return value < 0x80 ? 1 : value < 0x4000 ? 2 : value < 0x200000 ? 3 : 4;
+}
+
+// Writes 1 to 4 bytes (bits 28 to 31 are not represented) and returns the
+// position after them.
+char* writeVariableLengthQuantity(char* out, quint32 value) {
+    const int size = variableLengthQuantitySize(value);
+    for (int i = size - 1; i > 0; --i)
+        *out++ = char(((value >> (7 * i)) & 0x7F) | 0x80);
+    *out++ = char(value & 0x7F);
+    return out;
+}
+
 void appendVariableLengthQuantity(QByteArray& bytes, quint32 value) {
-    if (value < 0x80) {
-        bytes.append(char(value));
-    } else if (value < 0x4000) {
-        bytes.append(char(((value >> 7) & 0x7F) | 0x80));
-        bytes.append(char(value & 0x7F));
-    } else if (value < 0x200000) {
-        bytes.append(char(((value >> 14) & 0x7F) | 0x80));
-        bytes.append(char(((value >> 7) & 0x7F) | 0x80));
-        bytes.append(char(value & 0x7F));
-    } else {
-        bytes.append(char(((value >> 21) & 0x7F) | 0x80));
-        bytes.append(char(((value >> 14) & 0x7F) | 0x80));
-        bytes.append(char(((value >> 7) & 0x7F) | 0x80));
-        bytes.append(char(value & 0x7F));
-    }
+    const qsizetype at = bytes.size();
+    bytes.resize(at + variableLengthQuantitySize(value));
+    writeVariableLengthQuantity(bytes.data() + at, value);
+}
+
+template <typename Value> void appendBigEndian(QByteArray& bytes, Value value) {
+    char big[sizeof(Value)];
+    qToBigEndian(value, big);
+    bytes.append(big, qsizetype(sizeof(Value)));
 }
 
 void appendUint16(QByteArray& bytes, quint16 value) {
-    bytes.append(char((value >> 8) & 0xFF));
-    bytes.append(char(value & 0xFF));
+    appendBigEndian(bytes, value);
 }
 
 void appendUint32(QByteArray& bytes, quint32 value) {
-    bytes.append(char((value >> 24) & 0xFF));
-    bytes.append(char((value >> 16) & 0xFF));
-    bytes.append(char((value >> 8) & 0xFF));
-    bytes.append(char(value & 0xFF));
+    appendBigEndian(bytes, value);
 }
 
 // A read position over the input that never leaves [start, limit): a read
@@ -61,15 +72,14 @@ public:
     bool readUint16(quint16& value) {
         if (limit - position < 2)
             return false;
-        value = quint16(bytes[position] << 8 | bytes[position + 1]);
+        value = qFromBigEndian<quint16>(bytes + position);
         position += 2;
         return true;
     }
     bool readUint32(quint32& value) {
         if (limit - position < 4)
             return false;
-        value = quint32(bytes[position]) << 24 | quint32(bytes[position + 1]) << 16 |
-                quint32(bytes[position + 2]) << 8 | quint32(bytes[position + 3]);
+        value = qFromBigEndian<quint32>(bytes + position);
         position += 4;
         return true;
     }
@@ -101,6 +111,16 @@ public:
         } while (byte & 0x80);
         return true;
     }
+    // Appends count bytes to out, with one allocation; never allocates more
+    // than the input holds.
+    bool appendBytes(quint32 count, QByteArray& out) {
+        if (limit - position < qint64(count))
+            return false;
+        out.reserve(out.size() + qsizetype(count));
+        out.append(reinterpret_cast<const char*>(bytes + position), qsizetype(count));
+        position += count;
+        return true;
+    }
     // Takes count bytes; never allocates more than the input holds.
     bool readBytes(quint32 count, QByteArray& out) {
         if (limit - position < qint64(count))
@@ -116,12 +136,17 @@ public:
     qint64 limit;
 };
 
+std::atomic<qsizetype> eventLimitOfLoads{QMidiFile::maxEventCount};
+
 // Reads the events of one track chunk, whose bytes the cursor's limit bounds.
 // False when an event is incomplete, makes no progress or lies past the
 // largest tick; what was read before it is kept. endOfTrack tells whether
-// the track ended with its End of Track event.
-bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack) {
+// the track ended with its End of Track event; tooManyEvents, whether the
+// file holds more events than a load reads.
+bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack,
+               bool& tooManyEvents) {
     endOfTrack = false;
+    const qsizetype eventLimit = eventLimitOfLoads;
     qint64 tick = 0;
     quint8 runningStatus = 0;
     qint64 lastPosition = -1;
@@ -201,12 +226,12 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack)
             }
         } else if (status == 0xF0 || status == 0xF7) {
             quint32 length = 0;
-            QByteArray payload;
-            if (!cursor.readVariableLengthQuantity(length) || !cursor.readBytes(length, payload)) {
+            QByteArray data(1, char(status));
+            if (!cursor.readVariableLengthQuantity(length) || !cursor.appendBytes(length, data)) {
                 qDebug() << "QMidiFile::load: track" << track << "ends inside an event";
                 return false;
             }
-            file.createSysexEvent(track, at, QByteArray(1, char(status)) + payload);
+            file.createSysexEvent(track, at, std::move(data));
         } else if (status == 0xFF) {
             quint8 type = 0;
             if (!cursor.readByte(type)) {
@@ -215,6 +240,7 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack)
             }
             if (type == 0x2F) {
                 endOfTrack = true;
+                QMidiFileInternals::endOfTrackTicks(file).insert(track, at);
                 return true;
             }
             quint32 length = 0;
@@ -226,38 +252,36 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack)
             file.createMetaEvent(track, at, type, payload);
         }
         // 0xF1 to 0xF6 and 0xF8 to 0xFE carry nothing in a file: ignored.
+        if (file.eventList.size() > eventLimit) {
+            qDebug() << "QMidiFile::load: more than" << eventLimit << "events";
+            tooManyEvents = true;
+            return false;
+        }
     }
     return true;
 }
 
-bool readStandardMidiFile(QMidiFile& file, const QByteArray& input) {
-    ByteCursor cursor(reinterpret_cast<const uchar*>(input.constData()), input.size());
+// Reads the RIFF wrapper, if there is one, and the header chunk; sets the
+// file's format and division. Returns what is wrong, or null.
+const char* readHeader(ByteCursor& cursor, QMidiFile& file, quint16& trackCount,
+                       qint64& headerEnd) {
     quint32 headerLength = 0;
     if (cursor.readTag("RIFF")) {
-        if (!cursor.skip(4) || !cursor.readTag("RMID")) {
-            qDebug() << "QMidiFile::load: RIFF file is not of form type RMID";
-            return false;
-        }
-        if (!cursor.readTag("data") || !cursor.skip(4)) {
-            qDebug() << "QMidiFile::load: RMID file has no data chunk";
-            return false;
-        }
+        if (!cursor.skip(4) || !cursor.readTag("RMID"))
+            return "QMidiFile::load: RIFF file is not of form type RMID";
+        if (!cursor.readTag("data") || !cursor.skip(4))
+            return "QMidiFile::load: RMID file has no data chunk";
     } else {
         cursor.position = 0;
     }
-    if (!cursor.readTag("MThd") || !cursor.readUint32(headerLength)) {
-        qDebug() << "QMidiFile::load: no MThd header";
-        return false;
-    }
-    const qint64 headerEnd = cursor.position + headerLength;
+    if (!cursor.readTag("MThd") || !cursor.readUint32(headerLength))
+        return "QMidiFile::load: no MThd header";
+    headerEnd = cursor.position + headerLength;
     quint16 format = 0;
-    quint16 trackCount = 0;
     quint8 division[2] = {0, 0};
     if (!cursor.readUint16(format) || !cursor.readUint16(trackCount) ||
-        !cursor.readByte(division[0]) || !cursor.readByte(division[1])) {
-        qDebug() << "QMidiFile::load: header is incomplete";
-        return false;
-    }
+        !cursor.readByte(division[0]) || !cursor.readByte(division[1]))
+        return "QMidiFile::load: header is incomplete";
     file.fileFormat = format;
     // The first division byte as a signed number: -24, -25, -29 or -30 mean
     // SMPTE frames per second.
@@ -269,6 +293,246 @@ bool readStandardMidiFile(QMidiFile& file, const QByteArray& input) {
     } else {
         file.divisionType = QMidiFile::PPQ;
         file.resolution = division[0] << 8 | division[1];
+    }
+    return nullptr;
+}
+
+// One track chunk read by the merging reader: the position in the chunk,
+// the running status, and the tick and status of the event it stands at.
+struct TrackStream {
+    ByteCursor cursor;
+    int track = 0;
+    qint64 tick = 0;
+    quint8 runningStatus = 0;
+    qint64 lastPosition = -1;
+    quint8 status = 0;
+    quint8 metaType = 0;
+};
+
+enum class StreamStep { Event, End, HandOver };
+
+// Moves to the track's next event that makes one in the model, as readTrack
+// reads it. End at the End of Track or the chunk's end; HandOver where
+// readTrack would trace.
+StreamStep nextEvent(QMidiFile& file, TrackStream& stream) {
+    ByteCursor& cursor = stream.cursor;
+    for (;;) {
+        if (cursor.position >= cursor.limit)
+            return StreamStep::End;
+        quint32 delta = 0;
+        quint8 status = 0;
+        if (!cursor.readVariableLengthQuantity(delta) || !cursor.readByte(status))
+            return StreamStep::HandOver;
+        if (status < 0x80) {
+            --cursor.position;
+            status = stream.runningStatus;
+        }
+        if (cursor.position == stream.lastPosition)
+            return StreamStep::HandOver;
+        stream.lastPosition = cursor.position;
+        stream.tick += delta;
+        if (stream.tick > INT_MAX)
+            return StreamStep::HandOver;
+        stream.runningStatus = status;
+        if (status < 0x80 || (status > 0xF0 && status != 0xF7 && status != 0xFF))
+            continue; // creates nothing
+        if (status == 0xFF) {
+            if (!cursor.readByte(stream.metaType))
+                return StreamStep::HandOver;
+            if (stream.metaType == 0x2F) {
+                QMidiFileInternals::endOfTrackTicks(file).insert(stream.track, int(stream.tick));
+                return StreamStep::End;
+            }
+        }
+        stream.status = status;
+        return StreamStep::Event;
+    }
+}
+
+// The events the merging reader makes, in order, gathered in pieces of a
+// fixed size; the file's list is then made once at its final size. A list
+// grown by appending would hold up to twice the pointers it needs, and
+// shrinking it copies them.
+class EventPieces {
+public:
+    void append(QMidiEvent* event) {
+        if (used == pieceSize) {
+            pieces.emplace_back(new QMidiEvent*[pieceSize]);
+            used = 0;
+        }
+        pieces.back()[used++] = event;
+        ++count;
+    }
+    void moveTo(QList<QMidiEvent*>& list) {
+        list = QList<QMidiEvent*>();
+        list.reserve(count); // exactly count, which resize alone would round up
+        list.resize(count);
+        QMidiEvent** out = list.data();
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const std::size_t size = i + 1 == pieces.size() ? used : pieceSize;
+            out = std::copy_n(pieces[i].get(), size, out);
+            pieces[i].reset();
+        }
+        pieces.clear();
+        used = pieceSize;
+        count = 0;
+    }
+    qsizetype size() const { return count; }
+    // Deletes the events not yet moved.
+    ~EventPieces() {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const std::size_t size = i + 1 == pieces.size() ? used : pieceSize;
+            for (std::size_t k = 0; k < size; ++k)
+                delete pieces[i][k];
+        }
+    }
+
+private:
+    static constexpr std::size_t pieceSize = 65536;
+    std::vector<std::unique_ptr<QMidiEvent*[]>> pieces;
+    std::size_t used = pieceSize;
+    qsizetype count = 0;
+};
+
+// Creates the event the stream stands at; false where readTrack would trace.
+bool takeEvent(QMidiFile& file, EventPieces& events, TrackStream& stream) {
+    ByteCursor& cursor = stream.cursor;
+    const quint8 status = stream.status;
+    auto* event = new QMidiEvent;
+    event->track = stream.track;
+    event->tick = int(stream.tick);
+    std::unique_ptr<QMidiEvent> owner(event);
+    if (status < 0xF0) {
+        const int kind = status >> 4;
+        quint8 first = 0;
+        quint8 second = 0;
+        const bool oneDataByte = kind == 0xC || kind == 0xD;
+        if (!cursor.readByte(first) || (!oneDataByte && !cursor.readByte(second)) ||
+            ((first | second) & 0x80))
+            return false;
+        event->setMessage(quint32(status) | quint32(first) << 8 | quint32(second) << 16);
+        if (event->type == QMidiEvent::NoteOn && second == 0) {
+            event->type = QMidiEvent::NoteOff;
+            event->velocity = 64;
+        }
+    } else {
+        quint32 length = 0;
+        if (!cursor.readVariableLengthQuantity(length) ||
+            cursor.limit - cursor.position < qint64(length))
+            return false;
+        const char* payload = reinterpret_cast<const char*>(cursor.bytes + cursor.position);
+        cursor.position += length;
+        if (status == 0xFF) {
+            event->type = QMidiEvent::Meta;
+            event->number = stream.metaType;
+            event->data = QByteArray(payload, qsizetype(length));
+        } else {
+            event->type = QMidiEvent::SysEx;
+            event->data = QByteArray(1, char(status));
+            event->data.reserve(qsizetype(length) + 1);
+            event->data.append(payload, qsizetype(length));
+        }
+    }
+    events.append(owner.release());
+    if (stream.track == 0 && status == 0xFF && stream.metaType == 0x51)
+        file.tempoEventList.append(event);
+    return true;
+}
+
+// Reads a file whose tracks are all whole and well formed, merging the
+// tracks as it goes, so that the events are made in time order (equal ticks
+// in track order, as the stable sort leaves them) and need no sorting.
+// False, with the model half made, on anything the full reader would trace:
+// it then reads the file instead.
+bool readMergingTracks(QMidiFile& file, const QByteArray& input) {
+    ByteCursor header(reinterpret_cast<const uchar*>(input.constData()), input.size());
+    quint16 trackCount = 0;
+    qint64 headerEnd = 0;
+    if (readHeader(header, file, trackCount, headerEnd))
+        return false;
+    std::vector<TrackStream> streams;
+    streams.reserve(trackCount);
+    qint64 chunkStart = headerEnd;
+    for (int k = 0; k < trackCount; ++k) {
+        if (chunkStart < 0 || chunkStart >= header.size)
+            return false;
+        ByteCursor cursor = header;
+        cursor.position = chunkStart;
+        cursor.limit = cursor.size;
+        quint32 length = 0;
+        if (!cursor.readTag("MTrk") || !cursor.readUint32(length))
+            return false;
+        const qint64 end = cursor.position + qint64(length);
+        if (end > cursor.size)
+            return false;
+        cursor.limit = end;
+        TrackStream stream{cursor};
+        stream.track = file.createTrack();
+        streams.push_back(stream);
+        chunkStart = end;
+    }
+
+    // A heap of the streams that have an event, the earliest (tick, track)
+    // at the top.
+    std::vector<TrackStream*> heap;
+    heap.reserve(streams.size());
+    for (TrackStream& stream : streams) {
+        switch (nextEvent(file, stream)) {
+        case StreamStep::Event:
+            heap.push_back(&stream);
+            break;
+        case StreamStep::End:
+            break;
+        case StreamStep::HandOver:
+            return false;
+        }
+    }
+    const auto before = [](const TrackStream* a, const TrackStream* b) {
+        return a->tick < b->tick || (a->tick == b->tick && a->track < b->track);
+    };
+    std::sort(heap.begin(), heap.end(), before); // a sorted array is a heap
+    EventPieces events;
+    const qsizetype eventLimit = eventLimitOfLoads;
+    while (!heap.empty()) {
+        TrackStream* top = heap.front();
+        if (events.size() >= eventLimit || !takeEvent(file, events, *top))
+            return false;
+        const StreamStep step = nextEvent(file, *top);
+        if (step == StreamStep::HandOver)
+            return false;
+        if (step == StreamStep::End) {
+            top = heap.back();
+            heap.pop_back();
+            if (heap.empty())
+                break;
+        }
+        // Sift the top down to its place.
+        std::size_t at = 0;
+        const std::size_t count = heap.size();
+        for (;;) {
+            std::size_t child = 2 * at + 1;
+            if (child >= count)
+                break;
+            if (child + 1 < count && before(heap[child + 1], heap[child]))
+                ++child;
+            if (!before(heap[child], top))
+                break;
+            heap[at] = heap[child];
+            at = child;
+        }
+        heap[at] = top;
+    }
+    events.moveTo(file.eventList);
+    return true;
+}
+
+bool readStandardMidiFile(QMidiFile& file, const QByteArray& input) {
+    ByteCursor cursor(reinterpret_cast<const uchar*>(input.constData()), input.size());
+    quint16 trackCount = 0;
+    qint64 headerEnd = 0;
+    if (const char* problem = readHeader(cursor, file, trackCount, headerEnd)) {
+        qDebug() << problem;
+        return false;
     }
 
     bool complete = true;
@@ -292,26 +556,19 @@ bool readStandardMidiFile(QMidiFile& file, const QByteArray& input) {
             qDebug() << "QMidiFile::load: track" << track << "claims more bytes than the file has";
         cursor.limit = std::min(declaredEnd, cursor.size);
         bool endOfTrack = false;
+        bool tooManyEvents = false;
         // A track that claims more than the file holds is still whole when
         // its End of Track lies within the file; without it, its end is lost.
-        if (!readTrack(file, cursor, track, endOfTrack) || (pastEnd && !endOfTrack))
+        if (!readTrack(file, cursor, track, endOfTrack, tooManyEvents) || (pastEnd && !endOfTrack))
             complete = false;
+        if (tooManyEvents) {
+            file.clear();
+            return false;
+        }
         chunkStart = declaredEnd;
     }
     return complete;
 }
-
-// Turns sortDisabled on for the guard's life and off again on every return.
-class SortGuard {
-public:
-    explicit SortGuard(QMidiFile& file) : file(file) { file.sortDisabled = true; }
-    ~SortGuard() { file.sortDisabled = false; }
-    SortGuard(const SortGuard&) = delete;
-    SortGuard& operator=(const SortGuard&) = delete;
-
-private:
-    QMidiFile& file;
-};
 
 bool isSmpteCode(int code) {
     return code == QMidiFile::SMPTE24 || code == QMidiFile::SMPTE25 ||
@@ -321,9 +578,9 @@ bool isSmpteCode(int code) {
 enum class EventCheck { Writable, Nothing, Refused };
 
 // Whether an event can be written as it is: Nothing for one that carries
-// nothing to write, Refused (with a trace) for one the format cannot hold
-// faithfully.
-EventCheck checkEvent(const QMidiEvent& event) {
+// nothing to write, Refused (with a trace, if asked for) for one the format
+// cannot hold faithfully.
+EventCheck checkEvent(const QMidiEvent& event, bool trace) {
     switch (event.type) {
     case QMidiEvent::NoteOn:
     case QMidiEvent::NoteOff:
@@ -335,12 +592,14 @@ EventCheck checkEvent(const QMidiEvent& event) {
         return EventCheck::Writable;
     case QMidiEvent::Meta:
         if ((event.number & 0x7F) == 0x2F) {
-            qDebug() << "QMidiFile::save: meta type" << event.number
-                     << "would be written as End of Track";
+            if (trace)
+                qDebug() << "QMidiFile::save: meta type" << event.number
+                         << "would be written as End of Track";
             return EventCheck::Refused;
         }
         if (quint64(event.data.size()) > maxVariableLengthQuantity) {
-            qDebug() << "QMidiFile::save: meta event too long";
+            if (trace)
+                qDebug() << "QMidiFile::save: meta event too long";
             return EventCheck::Refused;
         }
         return EventCheck::Writable;
@@ -349,11 +608,13 @@ EventCheck checkEvent(const QMidiEvent& event) {
             return EventCheck::Nothing;
         const quint8 status = quint8(event.data.at(0));
         if (status != 0xF0 && status != 0xF7) {
-            qDebug() << "QMidiFile::save: system-exclusive event without its status byte";
+            if (trace)
+                qDebug() << "QMidiFile::save: system-exclusive event without its status byte";
             return EventCheck::Refused;
         }
         if (quint64(event.data.size() - 1) > maxVariableLengthQuantity) {
-            qDebug() << "QMidiFile::save: system-exclusive event too long";
+            if (trace)
+                qDebug() << "QMidiFile::save: system-exclusive event too long";
             return EventCheck::Refused;
         }
         return EventCheck::Writable;
@@ -363,72 +624,191 @@ EventCheck checkEvent(const QMidiEvent& event) {
     }
 }
 
-// The event with its full status byte (no running status), after checkEvent
-// found it writable.
-void appendEventBytes(QByteArray& bytes, const QMidiEvent& event) {
-    const char channel = char(event.voice & 0x0F);
+// The number of bytes writeEventBytes writes for an event checkEvent found
+// writable.
+qint64 eventByteCount(const QMidiEvent& event) {
     switch (event.type) {
-    case QMidiEvent::NoteOn:
-        bytes.append(char(0x90 | channel));
-        bytes.append(char(event.note & 0x7F));
-        bytes.append(char(event.velocity & 0x7F));
-        break;
-    case QMidiEvent::NoteOff:
-        bytes.append(char(0x80 | channel));
-        bytes.append(char(event.note & 0x7F));
-        bytes.append(char(event.velocity & 0x7F));
-        break;
-    case QMidiEvent::KeyPressure:
-        bytes.append(char(0xA0 | channel));
-        bytes.append(char(event.note & 0x7F));
-        bytes.append(char(event.amount & 0x7F));
-        break;
-    case QMidiEvent::ChannelPressure:
-        bytes.append(char(0xD0 | channel));
-        bytes.append(char(event.amount & 0x7F));
-        break;
-    case QMidiEvent::ControlChange:
-        bytes.append(char(0xB0 | channel));
-        bytes.append(char(event.number & 0x7F));
-        bytes.append(char(event.value & 0x7F));
-        break;
-    case QMidiEvent::ProgramChange:
-        bytes.append(char(0xC0 | channel));
-        bytes.append(char(event.number & 0x7F));
-        break;
-    case QMidiEvent::PitchWheel:
-        bytes.append(char(0xE0 | channel));
-        bytes.append(char(event.value & 0x7F));
-        bytes.append(char((event.value >> 7) & 0x7F));
-        break;
     case QMidiEvent::Meta:
-        bytes.append(char(0xFF));
-        bytes.append(char(event.number & 0x7F));
-        appendVariableLengthQuantity(bytes, quint32(event.data.size()));
-        bytes.append(event.data);
-        break;
+        return 2 + variableLengthQuantitySize(quint32(event.data.size())) + event.data.size();
+    case QMidiEvent::SysEx:
+        return event.data.size() + variableLengthQuantitySize(quint32(event.data.size() - 1));
+    default: {
+        quint32 message = 0;
+        return channelMessage(event, ChannelMessageForm::File, &message);
+    }
+    }
+}
+
+// The event with its full status byte (no running status), after checkEvent
+// found it writable; returns the position after it.
+char* writeEventBytes(char* out, const QMidiEvent& event) {
+    switch (event.type) {
+    case QMidiEvent::Meta:
+        *out++ = char(0xFF);
+        *out++ = char(event.number & 0x7F);
+        out = writeVariableLengthQuantity(out, quint32(event.data.size()));
+        std::copy(event.data.cbegin(), event.data.cend(), out);
+        return out + event.data.size();
     case QMidiEvent::SysEx:
         // The status byte the reader kept as the first data byte.
-        bytes.append(event.data.at(0));
-        appendVariableLengthQuantity(bytes, quint32(event.data.size() - 1));
-        bytes.append(event.data.constData() + 1, event.data.size() - 1);
-        break;
-    default:
-        break;
+        *out++ = event.data.at(0);
+        out = writeVariableLengthQuantity(out, quint32(event.data.size() - 1));
+        std::copy(event.data.cbegin() + 1, event.data.cend(), out);
+        return out + event.data.size() - 1;
+    default: {
+        quint32 message = 0;
+        const int length = channelMessage(event, ChannelMessageForm::File, &message);
+        for (int i = 0; i < length; ++i)
+            *out++ = char((message >> (8 * i)) & 0xFF);
+        return out;
     }
+    }
+}
+
+void appendEventBytes(QByteArray& bytes, const QMidiEvent& event) {
+    const qsizetype at = bytes.size();
+    bytes.resize(at + eventByteCount(event));
+    writeEventBytes(bytes.data() + at, event);
+}
+
+// Writes the header and every track chunk in two passes over the events: one
+// that checks each event and counts its track's bytes, one that writes each
+// event straight into its track's place in the output. False, writing
+// nothing, on anything the track-by-track writer would trace or refuse.
+bool writeTracksInOnePass(const QMidiFile& file, const QByteArray& header, QByteArray* out) {
+    struct Track {
+        int number = 0;
+        qint64 previousTick = 0;
+        qint64 endDelta = 0;
+        qint64 size = 0;
+        char* write = nullptr;
+    };
+    std::vector<Track> tracks;
+    QHash<int, int> indexOfTrack;
+    int largest = -1;
+    bool small = true;
+    for (int number : file.trackList) {
+        if (indexOfTrack.contains(number))
+            continue;
+        indexOfTrack.insert(number, int(tracks.size()));
+        Track track;
+        track.number = number;
+        tracks.push_back(track);
+        small = small && number >= 0 && number < 0x20000;
+        largest = std::max(largest, number);
+    }
+    // Track numbers are nearly always small: a table instead of a hash.
+    std::vector<int> indexOfSmall;
+    if (small) {
+        indexOfSmall.assign(std::size_t(largest + 1), -1);
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+            indexOfSmall[std::size_t(tracks[i].number)] = int(i);
+    }
+    const auto trackOf = [&](int number) -> Track* {
+        int index = -1;
+        if (small)
+            index = number >= 0 && number <= largest ? indexOfSmall[std::size_t(number)] : -1;
+        else
+            index = indexOfTrack.value(number, -1);
+        return index < 0 ? nullptr : &tracks[std::size_t(index)];
+    };
+
+    for (const QMidiEvent* event : file.eventList) {
+        Track* track = trackOf(event->track);
+        if (!track)
+            continue;
+        const qint64 delta = event->tick - track->previousTick;
+        if (delta < 0 || delta > maxVariableLengthQuantity ||
+            checkEvent(*event, false) != EventCheck::Writable)
+            return false;
+        track->size += variableLengthQuantitySize(quint32(delta)) + eventByteCount(*event);
+        track->previousTick = event->tick;
+    }
+    const QHash<int, int>& ends = QMidiFileInternals::endOfTrackTicks(file);
+    for (Track& track : tracks) {
+        const qint64 endTick = std::max<qint64>(track.previousTick, ends.value(track.number, 0));
+        track.endDelta = endTick - track.previousTick;
+        if (track.endDelta > maxVariableLengthQuantity)
+            return false;
+        track.size += variableLengthQuantitySize(quint32(track.endDelta)) + 3;
+        if (track.size > qint64(0xFFFFFFFF))
+            return false;
+    }
+
+    qint64 total = header.size();
+    for (int number : file.trackList)
+        total += 8 + trackOf(number)->size;
+    QByteArray bytes(qsizetype(total), Qt::Uninitialized);
+    char* const start = bytes.data();
+    std::copy(header.cbegin(), header.cend(), start);
+    // Each track's place; a track listed twice is written twice.
+    std::vector<std::pair<char*, const Track*>> copies;
+    char* chunk = start + header.size();
+    for (int number : file.trackList) {
+        Track* track = trackOf(number);
+        std::copy_n("MTrk", 4, chunk);
+        qToBigEndian(quint32(track->size), chunk + 4);
+        if (track->write)
+            copies.emplace_back(chunk + 8, track);
+        else
+            track->write = chunk + 8;
+        chunk += 8 + track->size;
+    }
+    std::vector<char*> trackStarts;
+    for (Track& track : tracks) {
+        trackStarts.push_back(track.write);
+        track.previousTick = 0;
+    }
+    for (const QMidiEvent* event : file.eventList) {
+        Track* track = trackOf(event->track);
+        if (!track)
+            continue;
+        track->write =
+            writeVariableLengthQuantity(track->write, quint32(event->tick - track->previousTick));
+        track->write = writeEventBytes(track->write, *event);
+        track->previousTick = event->tick;
+    }
+    for (Track& track : tracks) {
+        char* end = writeVariableLengthQuantity(track.write, quint32(track.endDelta));
+        std::copy_n("\xFF\x2F\x00", 3, end);
+    }
+    for (const auto& copy : copies) {
+        const char* from = trackStarts[std::size_t(copy.second - tracks.data())];
+        std::copy_n(from, copy.second->size, copy.first);
+    }
+    *out = bytes;
+    return true;
 }
 
 } // namespace
 
-bool QMidiFile::loadFromData(const QByteArray& bytes) {
-    clear();
-    bool complete = false;
+bool QMidiFileInternals::loadFromData(QMidiFile& file, const QByteArray& bytes, bool merging) {
+    file.clear();
+    bool complete = true;
     {
-        SortGuard guard(*this);
-        complete = readStandardMidiFile(*this, bytes);
+        // Sorting is off while the reader adds events, and on again on every
+        // return.
+        file.sortDisabled = true;
+        const auto sortAgain = qScopeGuard([&file] { file.sortDisabled = false; });
+        if (!merging || !readMergingTracks(file, bytes)) {
+            file.clear();
+            complete = readStandardMidiFile(file, bytes);
+        }
     }
-    sort();
+    file.sort();
     return complete;
+}
+
+qsizetype QMidiFileInternals::eventLimit() {
+    return eventLimitOfLoads;
+}
+
+void QMidiFileInternals::setEventLimit(qsizetype limit) {
+    eventLimitOfLoads = limit;
+}
+
+bool QMidiFile::loadFromData(const QByteArray& bytes) {
+    return QMidiFileInternals::loadFromData(*this, bytes, true);
 }
 
 bool QMidiFile::load(QString fileName) {
@@ -463,6 +843,16 @@ bool QMidiFile::load(QString fileName) {
 }
 
 bool QMidiFile::saveToData(QByteArray* out) const {
+    return QMidiFileInternals::saveToData(*this, out, true);
+}
+
+bool QMidiFileInternals::saveToData(const QMidiFile& file, QByteArray* out, bool onePass) {
+    const QList<int>& trackList = file.trackList;
+    const QList<QMidiEvent*>& eventList = file.eventList;
+    const int fileFormat = file.fileFormat;
+    const int divisionType = file.divisionType;
+    const int resolution = file.resolution;
+    const QHash<int, int>& endOfTrackTicks = file.endOfTrackTicks;
     if (trackList.size() > 0xFFFF) {
         qDebug() << "QMidiFile::save: too many tracks" << trackList.size();
         return false;
@@ -476,7 +866,7 @@ bool QMidiFile::saveToData(QByteArray* out) const {
     appendUint32(bytes, 6);
     appendUint16(bytes, quint16(fileFormat));
     appendUint16(bytes, quint16(trackList.size()));
-    if (divisionType == PPQ) {
+    if (divisionType == QMidiFile::PPQ) {
         // A first byte that reads as an SMPTE code would come back as SMPTE.
         if (resolution < 0 || resolution > 0xFFFF || isSmpteCode((resolution >> 8) - 0x100)) {
             qDebug() << "QMidiFile::save: resolution cannot be written" << resolution;
@@ -494,6 +884,8 @@ bool QMidiFile::saveToData(QByteArray* out) const {
         qDebug() << "QMidiFile::save: division type cannot be written" << divisionType;
         return false;
     }
+    if (onePass && writeTracksInOnePass(file, bytes, out))
+        return true;
 
     // The events of each track in list order, gathered in one pass (the same
     // lists as eventsForTrack, without a scan of all events per track).
@@ -515,7 +907,7 @@ bool QMidiFile::saveToData(QByteArray* out) const {
                 return false;
             }
             lastTick = event->tick;
-            switch (checkEvent(*event)) {
+            switch (checkEvent(*event, true)) {
             case EventCheck::Refused:
                 return false;
             case EventCheck::Nothing:
@@ -535,8 +927,10 @@ bool QMidiFile::saveToData(QByteArray* out) const {
             appendEventBytes(bytes, *event);
             previousTick = event->tick;
         }
-        // End of Track at the tick of the track's last event (trackEndTick).
-        const qint64 endTick = events.isEmpty() ? 0 : events.last()->tick;
+        // End of Track where the file that was read had it, and never before
+        // the track's last event.
+        qint64 endTick = events.isEmpty() ? 0 : events.last()->tick;
+        endTick = std::max<qint64>(endTick, endOfTrackTicks.value(track, 0));
         const qint64 endDelta = endTick - previousTick;
         if (endDelta < 0 || endDelta > maxVariableLengthQuantity) {
             qDebug() << "QMidiFile::save: end of track" << track << "cannot be written";
@@ -549,9 +943,7 @@ bool QMidiFile::saveToData(QByteArray* out) const {
             qDebug() << "QMidiFile::save: track" << track << "too long";
             return false;
         }
-        QByteArray lengthBytes;
-        appendUint32(lengthBytes, quint32(length));
-        bytes.replace(lengthAt, 4, lengthBytes);
+        qToBigEndian(quint32(length), bytes.data() + lengthAt);
     }
     *out = bytes;
     return true;
@@ -587,14 +979,13 @@ bool QMidiFile::save(QString fileName) const {
 quint16 read_uint16(QFile* file) {
     uchar bytes[2] = {0, 0};
     file->read(reinterpret_cast<char*>(bytes), 2);
-    return quint16(interpret_uint16(bytes));
+    return qFromBigEndian<quint16>(bytes);
 }
 
 quint32 read_uint32(QFile* file) {
     uchar bytes[4] = {0, 0, 0, 0};
     file->read(reinterpret_cast<char*>(bytes), 4);
-    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 |
-           quint32(bytes[3]);
+    return qFromBigEndian<quint32>(bytes);
 }
 
 void write_uint16(QFile* file, quint16 value) {
@@ -610,11 +1001,11 @@ void write_uint32(QFile* file, quint32 value) {
 }
 
 int interpret_int16(uchar* bytes) {
-    return qint16(quint16(bytes[0] << 8 | bytes[1]));
+    return qFromBigEndian<qint16>(bytes);
 }
 
 int interpret_uint16(uchar* bytes) {
-    return bytes[0] << 8 | bytes[1];
+    return qFromBigEndian<quint16>(bytes);
 }
 
 quint32 read_variable_length_quantity(QFile* file) {

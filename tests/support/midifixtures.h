@@ -147,6 +147,114 @@ inline QByteArray tickOverflow() {
                              hex("07 80 3C 40 01 90 3C 40 00 FF2F00"));
 }
 
+// Format 1 in the writer's form whose tracks end after their last events: a
+// conductor track ending at tick 269568, a note track ending 1000 ticks after
+// its last event, an empty track ending at 1000 and a track ending at its
+// last event.
+inline QByteArray endsAfterLastEvents() {
+    return header("0001 0004 01E0") +
+           chunk("MTrk", hex("00 FF51 03 07A120 00 FF58 04 04021808 90BA00 FF2F00")) +
+           chunk("MTrk", hex("00 C0 05 00 90 3C 40 8360 80 3C 40 8768 FF2F00")) +
+           chunk("MTrk", hex("8768 FF2F00")) +
+           chunk("MTrk", hex("00 90 40 40 8360 80 40 40 00 FF2F00"));
+}
+
+namespace Generated {
+
+inline void appendQuantity(QByteArray& bytes, quint32 value) {
+    char groups[4];
+    int count = 0;
+    do {
+        groups[count++] = char(value & 0x7F);
+        value >>= 7;
+    } while (value != 0 && count < 4);
+    while (count > 1)
+        bytes.append(char(groups[--count] | 0x80));
+    bytes.append(groups[0]);
+}
+
+inline void appendUint32Bytes(QByteArray& bytes, quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xFF));
+}
+
+// One track of about `size` bytes: notes in running status (note offs as note
+// ons with velocity 0), controller sweeps, a text meta event and a
+// system-exclusive message now and then; track 0 also changes the tempo.
+inline QByteArray trackBody(int track, qint64 size) {
+    QByteArray body;
+    body.reserve(qsizetype(size + 64));
+    const char voice = char(track % 16);
+    int step = 0;
+    while (body.size() < size) {
+        const int note = 36 + (step * 7 + track) % 48;
+        appendQuantity(body, 0);
+        body.append(char(0x90 | voice));
+        body.append(char(note));
+        body.append(char(100));
+        appendQuantity(body, 160);
+        body.append(char(note)); // running status: note off as velocity 0
+        body.append(char(0));
+        appendQuantity(body, 0);
+        body.append(char(note + 4));
+        body.append(char(90));
+        appendQuantity(body, 240);
+        body.append(char(note + 4));
+        body.append(char(0));
+        appendQuantity(body, 130);
+        body.append(char(0xB0 | voice));
+        body.append(char(1));
+        body.append(char(step % 128));
+        appendQuantity(body, 130);
+        body.append(char(1)); // running status controller
+        body.append(char((step + 1) % 128));
+        if (step % 16 == 0) {
+            appendQuantity(body, 0);
+            body.append("\xFF\x01", 2);
+            const QByteArray text = "bar " + QByteArray::number(step / 16);
+            appendQuantity(body, quint32(text.size()));
+            body.append(text);
+        }
+        if (step % 64 == 0) {
+            appendQuantity(body, 0);
+            body.append(char(0xF0));
+            appendQuantity(body, 9);
+            body.append("\x41\x10\x42\x12\x40\x00\x7F\x00\xF7", 9);
+        }
+        if (track == 0 && step % 32 == 0) {
+            appendQuantity(body, 0);
+            body.append("\xFF\x51\x03", 3);
+            const quint32 tempo = 400000 + quint32(step % 5) * 50000;
+            body.append(char(tempo >> 16));
+            body.append(char((tempo >> 8) & 0xFF));
+            body.append(char(tempo & 0xFF));
+        }
+        ++step;
+    }
+    body.append("\x00\xFF\x2F\x00", 4);
+    return body;
+}
+
+// A large file of about size bytes in the given number of tracks, in the
+// forms real files use; the benchmark's input.
+inline QByteArray generated(qint64 size, int tracks) {
+    QByteArray bytes("MThd\x00\x00\x00\x06\x00\x01", 10);
+    bytes.append(char(tracks >> 8));
+    bytes.append(char(tracks & 0xFF));
+    bytes.append("\x01\xE0", 2);
+    for (int t = 0; t < tracks; ++t) {
+        const QByteArray body = trackBody(t, size / tracks);
+        bytes.append("MTrk", 4);
+        appendUint32Bytes(bytes, quint32(body.size()));
+        bytes.append(body);
+    }
+    return bytes;
+}
+
+} // namespace Generated
+
+using Generated::generated;
+
 struct Named {
     const char* name;
     QByteArray bytes;
@@ -168,7 +276,8 @@ inline QList<Named> all() {
             {"hugeLengths", hugeLengths()},
             {"zeroResolution", zeroResolution()},
             {"shortTempo", shortTempo()},
-            {"tickOverflow", tickOverflow()}};
+            {"tickOverflow", tickOverflow()},
+            {"endsAfterLastEvents", endsAfterLastEvents()}};
 }
 
 } // namespace MidiFixtures
