@@ -43,25 +43,6 @@ const char* const kGreyPregainLine =
     "#bfbfbf;;border: 1px solid #bfbfbf;;width: 13px;margin-top: -2px;margin-bottom: "
     "-2px;border-radius: 7px;}";
 
-// Start-up order of the sliders outside the filters; per input the filters
-// follow, 1 to 10, each as type box, coarse, fine, Q, gain.
-const char* const kLineInStart[] = {
-    "verticalSlider_line2_1_1",   "verticalSlider_line2_1_2", "verticalSlider_line2_1_3",
-    "verticalSlider_line2_1_4",   "verticalSlider_line2_2_1", "verticalSlider_line2_3_1",
-    "verticalSlider_line2_3_2",   "verticalSlider_line2_3_3", "verticalSlider_line2_3_4",
-    "verticalSlider_line2_3_5",   "verticalSlider_line2_4_1", "verticalSlider_line2_5_1",
-    "horizontalSlider_line2_6_1",
-};
-// The reverb comes before the chorus here.
-const char* const kMicInStart[] = {
-    "verticalSlider_line_1_1",  "verticalSlider_line_1_2", "verticalSlider_line_1_3",
-    "verticalSlider_line_1_4",  "verticalSlider_line_2_1", "verticalSlider_line_4_1",
-    "verticalSlider_line_4_22", "verticalSlider_line_4_3", "verticalSlider_line_4_4",
-    "verticalSlider_line_4_5",  "verticalSlider_line_3_1", "verticalSlider_line_3_2",
-    "verticalSlider_line_3_3",  "verticalSlider_line_3_4", "verticalSlider_line_3_5",
-    "verticalSlider_line_3_6",  "verticalSlider_line_5_1", "horizontalSlider_line_6_1",
-};
-
 const char* const kDepthSlider = "verticalSlider_line_3_5";
 
 } // namespace
@@ -471,26 +452,13 @@ void ControlPanel::fillTypeBox(const QString& objectName) {
 }
 
 void ControlPanel::applyStartValues() {
-    struct InputStart {
-        const char* const* sliders;
-        int count;
-        const char* filterBox;
-        const char* typeBox;
-    };
-    const InputStart inputs[] = {
-        {kLineInStart, int(std::size(kLineInStart)), "checkBox2_F1_", "comboBox2_F1_"},
-        {kMicInStart, int(std::size(kMicInStart)), "checkBox_F1_", "comboBox_F1_"},
-    };
-    for (const InputStart& input : inputs) {
-        for (int i = 0; i < input.count; ++i)
-            setStartRange(QString::fromLatin1(input.sliders[i]));
-        for (int n = 1; n <= 10; ++n) {
-            fillTypeBox(QString::fromLatin1(input.typeBox) + QString::number(n));
-            const QString box = QString::fromLatin1(input.filterBox) + QString::number(n);
-            for (int k = 1; k <= 4; ++k)
-                setStartRange(box + QStringLiteral("_%1").arg(k));
+    for (ControlInput input : {ControlInput::LineIn, ControlInput::MicIn})
+        for (const ControlRow* row : startUpSequence(input)) {
+            if (row->widget == ControlWidget::ComboBox)
+                fillTypeBox(row->objectName);
+            else
+                setStartRange(row->objectName);
         }
-    }
 
     // Check states, which the form already gave every box: no handler runs.
     const auto check = [this](const QString& name, bool on) {

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -66,6 +68,7 @@ struct SliderSpec {
 
 struct BlockSpec {
     ControlInput input;
+    int startOrder; // where the block's sliders come in the input's start-up sequence
     const char* enable;
     const char* parameter;
     const char* title;
@@ -79,6 +82,7 @@ const QList<BlockSpec>& blockSpecs() {
     using I = ControlInput;
     static const QList<BlockSpec> specs = {
         {I::LineIn,
+         1,
          "checkBox_line2_1",
          "LINEIN噪音门_Enable",
          "label_line2_noisegate",
@@ -94,6 +98,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line2_1_4", nullptr, "LINEIN噪音门_release", 0, 127, 62, &kRelease,
            "value:", DebugAt::AfterLabel}}},
         {I::LineIn,
+         2,
          "checkBox_line2_2",
          "Line IN增益_Enable",
          "label_line2_pregain",
@@ -103,6 +108,7 @@ const QList<BlockSpec>& blockSpecs() {
          {{"verticalSlider_line2_2_1", nullptr, "Line IN增益_Gain", 0, 127, 80, &kBlockGain,
            nullptr, DebugAt::None}}},
         {I::LineIn,
+         3,
          "checkBox_line2_3",
          "LINE IN混响_Enable",
          "label_line2_reverb",
@@ -120,6 +126,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line2_3_5", nullptr, "LINE IN混响_Damping", 0, 100, 50, &kPercent,
            nullptr, DebugAt::None}}},
         {I::LineIn,
+         4,
          "checkBox_line2_4",
          "LINE IN 3D_Enable",
          "label_line2_3d",
@@ -129,6 +136,7 @@ const QList<BlockSpec>& blockSpecs() {
          {{"verticalSlider_line2_4_1", nullptr, "LINE IN 3D_Intensity", 0, 100, 50, &kPercent,
            nullptr, DebugAt::None}}},
         {I::LineIn,
+         5,
          "checkBox_line2_5",
          "LINEIN后级增益_Enable",
          "label_line2_gain",
@@ -139,6 +147,7 @@ const QList<BlockSpec>& blockSpecs() {
            "value:", DebugAt::First}}},
 
         {I::MicIn,
+         1,
          "checkBox_line_1",
          "MIC噪音门_Enable",
          "label_mic_noisegate",
@@ -154,6 +163,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line_1_4", nullptr, "MIC噪音门_release", 0, 127, 62, &kRelease, nullptr,
            DebugAt::None}}},
         {I::MicIn,
+         2,
          "checkBox_line_2",
          "麦克风增益_Enable",
          "label_mic_pregain",
@@ -162,7 +172,10 @@ const QList<BlockSpec>& blockSpecs() {
          FlagTestedBeforeEachSend,
          {{"verticalSlider_line_2_1", nullptr, "麦克风增益_Gain", 0, 127, 80, &kBlockGain, nullptr,
            DebugAt::None}}},
+        // The chorus sliders come after the reverb's at start-up (and in a
+        // preset), though the chorus is block 3.
         {I::MicIn,
+         4,
          "checkBox_line_3",
          "麦克风合唱_Enable",
          "label_mic_chorus",
@@ -184,6 +197,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line_3_6", nullptr, "麦克风合唱_Feedback", 0, 50, 10, &kPercent, nullptr,
            DebugAt::None}}},
         {I::MicIn,
+         3,
          "checkBox_line_4",
          "麦克风混响_Enable",
          "label_mic_reverb",
@@ -201,6 +215,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line_4_5", nullptr, "麦克风混响_Damping", 0, 100, 50, &kPercent, nullptr,
            DebugAt::None}}},
         {I::MicIn,
+         5,
          "checkBox_line_5",
          "MIC后级增益_Enable",
          "label_mic_gain",
@@ -411,6 +426,29 @@ QList<const ControlRow*> controlsOf(ControlInput input) {
     for (const ControlRow& row : controlTable())
         if (row.input == input)
             result.append(&row);
+    return result;
+}
+
+QList<const ControlRow*> startUpSequence(ControlInput input) {
+    QList<const BlockSpec*> blocks;
+    for (const BlockSpec& block : blockSpecs())
+        if (block.input == input)
+            blocks.append(&block);
+    std::stable_sort(blocks.begin(), blocks.end(), [](const BlockSpec* a, const BlockSpec* b) {
+        return a->startOrder < b->startOrder;
+    });
+    QList<const ControlRow*> result;
+    for (const BlockSpec* block : blocks)
+        for (const SliderSpec& s : block->sliders)
+            result.append(findControl(text(s.name)));
+    const QList<const ControlRow*> rows = controlsOf(input);
+    for (const ControlRow* row : rows)
+        if (row->kind == ControlKind::EqPregain)
+            result.append(row);
+    // Table order within a filter: its box, its type box, then its sliders.
+    for (const ControlRow* row : rows)
+        if (row->filter != 0 && row->kind != ControlKind::FilterEnable)
+            result.append(row);
     return result;
 }
 

@@ -18,6 +18,7 @@
 //   controlTable()            all rows
 //   findControl(objectName)   one row, or nullptr
 //   controlsOf(input)         the rows of one input, in table order
+//   startUpSequence(input)    the sliders and type boxes in start-up order
 //
 // The remaining fields drive the controls' own handlers: the value label and
 // its formula, the box that switches the control on and off, the start-up
@@ -104,6 +105,11 @@ struct ControlRow {
 const QList<ControlRow>& controlTable();
 const ControlRow* findControl(const QString& objectName);
 QList<const ControlRow*> controlsOf(ControlInput input);
+// The controls start-up sets, in the order it sets them: the sliders outside
+// the filters (block by block in the blocks' start order, then the
+// equaliser's pregain), then filter by filter its type box and four sliders.
+// A preset stores the sliders outside the filters in the same order.
+QList<const ControlRow*> startUpSequence(ControlInput input);
 
 // The text a value label shows for a slider value (not Frequency).
 QString labelText(const LabelFormula& formula, int value);
