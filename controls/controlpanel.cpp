@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QSlider>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 const char* const kGreenTitle = "QLabel {background-color: #92d050; /* 橘色背景 */border-radius: "
@@ -461,23 +464,23 @@ void ControlPanel::applyStartValues() {
         }
 
     // Check states, which the form already gave every box: no handler runs.
-    const auto check = [this](const QString& name, bool on) {
-        if (QCheckBox* box = window_->findChild<QCheckBox*>(name))
-            box->setChecked(on);
+    // The filters of both inputs first, then each input's block boxes and
+    // mutes, MIC IN before LINE IN.
+    const auto setStartStates = [this](ControlInput input,
+                                       std::initializer_list<ControlKind> kinds) {
+        for (Control& c : controls_)
+            if (c.box && c.row->input == input &&
+                std::find(kinds.begin(), kinds.end(), c.row->kind) != kinds.end())
+                c.box->setChecked(c.row->start != 0);
     };
-    for (int n = 1; n <= 10; ++n)
-        check(QStringLiteral("checkBox_F1_%1").arg(n), true);
-    for (int n = 1; n <= 10; ++n)
-        check(QStringLiteral("checkBox2_F1_%1").arg(n), true);
-    check(QStringLiteral("checkBox2_F1_4"), true);
-    for (int n = 1; n <= 6; ++n)
-        check(QStringLiteral("checkBox_line_%1").arg(n), true);
-    check(QStringLiteral("mic_pregain_mute"), false);
-    check(QStringLiteral("mic_gain_mute"), false);
-    for (int n = 1; n <= 6; ++n)
-        check(QStringLiteral("checkBox_line2_%1").arg(n), true);
-    check(QStringLiteral("line_pregain_mute"), false);
-    check(QStringLiteral("line_gain_mute"), false);
+    setStartStates(ControlInput::MicIn, {ControlKind::FilterEnable});
+    setStartStates(ControlInput::LineIn, {ControlKind::FilterEnable});
+    if (Control* c = find(QStringLiteral("checkBox2_F1_4")); c && c->box)
+        c->box->setChecked(true);
+    for (ControlInput input : {ControlInput::MicIn, ControlInput::LineIn}) {
+        setStartStates(input, {ControlKind::BlockEnable, ControlKind::EqEnable});
+        setStartStates(input, {ControlKind::Mute});
+    }
 
     // Sliders whose start value equals their form value ran no handler, so
     // their labels would still show the form's placeholder text.

@@ -259,6 +259,7 @@ void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
     enable.widget = ControlWidget::CheckBox;
     enable.kind = ControlKind::BlockEnable;
     enable.label = text(block.title);
+    enable.start = 1;
     enable.quirks = block.quirks;
     rows.append(enable);
     if (block.mute) {
@@ -269,6 +270,7 @@ void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
         mute.widget = ControlWidget::CheckBox;
         mute.kind = ControlKind::Mute;
         mute.owner = enable.objectName;
+        mute.start = 0;
         rows.append(mute);
     }
     for (const SliderSpec& s : block.sliders) {
@@ -299,6 +301,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
     enable.widget = ControlWidget::CheckBox;
     enable.kind = ControlKind::EqEnable;
     enable.label = text(eq.title);
+    enable.start = 1;
     enable.quirks = eq.quirks;
     rows.append(enable);
 
@@ -343,6 +346,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
         box.kind = ControlKind::FilterEnable;
         box.filter = n;
         box.owner = enable.objectName;
+        box.start = 1; // all ten filters are on at start-up
         rows.append(box);
 
         ControlRow type = box;
@@ -351,6 +355,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
         type.widget = ControlWidget::ComboBox;
         type.kind = ControlKind::FilterType;
         type.owner = box.objectName;
+        type.start = 0; // "Peaking"
         rows.append(type);
 
         for (int k = 1; k <= 4; ++k) {

@@ -95,7 +95,10 @@ struct ControlRow {
     int filter = 0;
     QString owner; // the box that switches this control on and off; empty for top-level boxes
     QString label; // slider: its value label; block or equaliser enable: its title label
-    int minimum = 0, maximum = 0, start = 0; // sliders: start-up range and value
+    int minimum = 0, maximum = 0; // sliders: start-up range
+    // The state start-up gives the control: a slider's value, a check box's
+    // state (1 checked, 0 not), a type box's current index (a filter-type code).
+    int start = 0;
     LabelFormula formula;
     QString debugText;
     DebugAt debugAt = DebugAt::None;
