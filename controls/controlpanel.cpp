@@ -475,8 +475,9 @@ void ControlPanel::applyStartValues() {
     };
     setStartStates(ControlInput::MicIn, {ControlKind::FilterEnable});
     setStartStates(ControlInput::LineIn, {ControlKind::FilterEnable});
-    if (Control* c = find(QStringLiteral("checkBox2_F1_4")); c && c->box)
-        c->box->setChecked(true);
+    for (Control& c : controls_)
+        if (c.box && (c.row->quirks & CheckedAgainAtStartUp))
+            c.box->setChecked(c.row->start != 0);
     for (ControlInput input : {ControlInput::MicIn, ControlInput::LineIn}) {
         setStartStates(input, {ControlKind::BlockEnable, ControlKind::EqEnable});
         setStartStates(input, {ControlKind::Mute});

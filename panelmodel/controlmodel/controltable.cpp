@@ -228,6 +228,19 @@ const QList<BlockSpec>& blockSpecs() {
     return specs;
 }
 
+QString text(const char* utf8) {
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+// What one filter control of an equaliser does beyond its kind.
+struct FilterControlQuirk {
+    int filter;
+    ControlKind kind;
+    const char* debugText;
+    DebugAt debugAt;
+    int quirks;
+};
+
 struct EqualiserSpec {
     ControlInput input;
     const char* enable;
@@ -238,17 +251,51 @@ struct EqualiserSpec {
     const char* typeBoxPrefix;
     int quirks;
     const char* pregainDebugText; // written last by the pregain slot
+    QList<FilterControlQuirk> filterQuirks;
 };
 
-const EqualiserSpec kEqualisers[] = {
-    {ControlInput::LineIn, "checkBox_line2_6", "label_line2_eq", "horizontalSlider_line2_6_1",
-     "Line IN EQ_", "checkBox2_F1_", "comboBox2_F1_", EnableSentFirst, "value：："},
-    {ControlInput::MicIn, "checkBox_line_6", "label_mic_eq", "horizontalSlider_line_6_1",
-     "麦克风EQ_", "checkBox_F1_", "comboBox_F1_", NoQuirk, nullptr},
-};
+const QList<EqualiserSpec>& equaliserSpecs() {
+    static const QList<EqualiserSpec> specs = {
+        {ControlInput::LineIn,
+         "checkBox_line2_6",
+         "label_line2_eq",
+         "horizontalSlider_line2_6_1",
+         "Line IN EQ_",
+         "checkBox2_F1_",
+         "comboBox2_F1_",
+         EnableSentFirst,
+         "value：：",
+         {// checkBox2_F1_1_4: filter 1's gain writes a line once it has sent.
+          {1, ControlKind::FilterGain, "value::", DebugAt::AfterSend, NoQuirk},
+          // checkBox2_F1_4: start-up checks filter 4's box a second time.
+          {4, ControlKind::FilterEnable, nullptr, DebugAt::None, CheckedAgainAtStartUp}}},
+        {ControlInput::MicIn,
+         "checkBox_line_6",
+         "label_mic_eq",
+         "horizontalSlider_line_6_1",
+         "麦克风EQ_",
+         "checkBox_F1_",
+         "comboBox_F1_",
+         NoQuirk,
+         nullptr,
+         // comboBox_F1_9: written by the text variant of the type slot, which
+         // nothing calls.
+         {{9, ControlKind::FilterType, "1111", DebugAt::First, NoQuirk}}},
+    };
+    return specs;
+}
 
-QString text(const char* utf8) {
-    return utf8 ? QString::fromUtf8(utf8) : QString();
+// Puts the equaliser's extras for this filter control on its row.
+void applyFilterQuirks(const EqualiserSpec& eq, ControlRow& row) {
+    for (const FilterControlQuirk& q : eq.filterQuirks) {
+        if (q.filter != row.filter || q.kind != row.kind)
+            continue;
+        if (q.debugText) {
+            row.debugText = text(q.debugText);
+            row.debugAt = q.debugAt;
+        }
+        row.quirks |= q.quirks;
+    }
 }
 
 void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
@@ -347,7 +394,9 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
         box.filter = n;
         box.owner = enable.objectName;
         box.start = 1; // all ten filters are on at start-up
-        rows.append(box);
+        ControlRow filterBox = box;
+        applyFilterQuirks(eq, filterBox);
+        rows.append(filterBox);
 
         ControlRow type = box;
         type.objectName = text(eq.typeBoxPrefix) + QString::number(n);
@@ -356,6 +405,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
         type.kind = ControlKind::FilterType;
         type.owner = box.objectName;
         type.start = 0; // "Peaking"
+        applyFilterQuirks(eq, type);
         rows.append(type);
 
         for (int k = 1; k <= 4; ++k) {
@@ -374,6 +424,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
             slider.maximum = 127;
             slider.start = part.start;
             slider.formula = part.formula;
+            applyFilterQuirks(eq, slider);
             rows.append(slider);
         }
     }
@@ -385,20 +436,9 @@ QList<ControlRow> buildTable() {
         for (const BlockSpec& block : blockSpecs())
             if (block.input == input)
                 addBlock(rows, block);
-        for (const EqualiserSpec& eq : kEqualisers)
+        for (const EqualiserSpec& eq : equaliserSpecs())
             if (eq.input == input)
                 addEqualiser(rows, eq);
-    }
-    // Quirks of single controls.
-    for (ControlRow& row : rows) {
-        if (row.objectName == QLatin1String("checkBox2_F1_1_4")) {
-            row.debugText = QStringLiteral("value::");
-            row.debugAt = DebugAt::AfterSend;
-        } else if (row.objectName == QLatin1String("comboBox_F1_9")) {
-            // Written by the text variant of the type slot, which nothing calls.
-            row.debugText = QStringLiteral("1111");
-            row.debugAt = DebugAt::First;
-        }
     }
     return rows;
 }

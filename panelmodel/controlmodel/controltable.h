@@ -83,6 +83,7 @@ enum ControlQuirk {
     NoQuirk = 0,
     FlagTestedBeforeEachSend = 1, // block enable: a dump begun meanwhile stops the values
     EnableSentFirst = 2,          // equaliser enable: Enable before any page change
+    CheckedAgainAtStartUp = 4,    // filter enable: start-up sets its state twice
 };
 
 struct ControlRow {
