@@ -23,6 +23,31 @@
 // The remaining fields drive the controls' own handlers: the value label and
 // its formula, the box that switches the control on and off, the start-up
 // range and value, the debug line and the handful of per-control quirks.
+//
+// Composed names. Most rows are written out in controltable.cpp; the
+// equaliser rows are made by addEqualiser from each input's prefixes, and
+// every value label from its slider's name. The object names are also the
+// preset keys (presetkeys.cpp); the parameter names are those of the device
+// protocol's tables (deviceprotocol.cpp). n is the filter number 1 to 10 in
+// decimal, k the slider: 1 coarse, 2 fine, 3 Q, 4 gain.
+//
+// clang-format off
+//   name          made as                     LINE IN example          MIC IN example
+//   filter box    box prefix + n              checkBox2_F1_1           checkBox_F1_1
+//   type box      type prefix + n             comboBox2_F1_1           comboBox_F1_1
+//   slider        box prefix + n_k            checkBox2_F1_1_4         checkBox_F1_1_4
+//   value label   slider + _label             checkBox2_F1_1_4_label   checkBox_F1_1_4_label
+//   EQ parameter  EQ prefix + Enable/pregain  Line IN EQ_Enable        麦克风EQ_pregain
+//   filter param  EQ prefix + Filter<n>_part  Line IN EQ_Filter1_Gain  麦克风EQ_Filter1_Gain
+//
+//   box prefix    checkBox2_F1_ / checkBox_F1_   type prefix  comboBox2_F1_ / comboBox_F1_
+//   EQ prefix     "Line IN EQ_" / "麦克风EQ_"
+//   part          Enable, Type, H_F0 (coarse), L_F0 (fine), Q, Gain
+//   value label   block sliders too (verticalSlider_line2_1_1_label); the fine
+//                 slider shows its frequency on the coarse slider's label
+//                 (checkBox2_F1_1_1_label); verticalSlider_line_4_22's label is
+//                 verticalSlider_line_4_2_label
+// clang-format on
 
 #include <QList>
 #include <QString>
