@@ -74,8 +74,8 @@ public:
     void init_value();
     void on_verticalSlider_line_3_5_sliderReleased();
     // The behaviours behind the effect controls' handlers, made on first use.
-    class ControlPanel& controlPanel();
-    class ControlPanel* effectControls = nullptr;
+    class EffectControls& effectControls();
+    class EffectControls* effectControls_ = nullptr;
 
     // ---- presets/
     void initPresetComboBox();

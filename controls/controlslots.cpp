@@ -1,35 +1,35 @@
 #include "app/mainwindow.h"
 
-#include "controls/controlpanel.h"
+#include "controls/effectcontrols.h"
 
 #include <QKeyEvent>
 
 // The handlers of the effect controls. Each hands over to the behaviour of
-// its kind of control in ControlPanel, which finds the control's row of
+// its kind of control in EffectControls, which finds the control's row of
 // controlTable() by the object name; the differences between controls are
 // data in that table. One macro per signal keeps the slot's name and the name
 // it passes on the same text.
 
-ControlPanel& MainWindow::controlPanel() {
-    if (!effectControls)
-        effectControls = new ControlPanel(this);
-    return *effectControls;
+EffectControls& MainWindow::effectControls() {
+    if (!effectControls_)
+        effectControls_ = new EffectControls(this);
+    return *effectControls_;
 }
 
 #define ORV_SLIDER_SLOT(object)                                                                    \
     void MainWindow::on_##object##_valueChanged(int value) {                                       \
-        controlPanel().sliderMoved(QStringLiteral(#object), value);                                \
+        effectControls().sliderMoved(QStringLiteral(#object), value);                              \
     }
 #define ORV_BOX_SLOT(object)                                                                       \
     void MainWindow::on_##object##_stateChanged(int arg1) {                                        \
-        controlPanel().boxSwitched(QStringLiteral(#object), arg1);                                 \
+        effectControls().boxSwitched(QStringLiteral(#object), arg1);                               \
     }
 #define ORV_TYPE_SLOT(object)                                                                      \
     void MainWindow::on_##object##_currentIndexChanged(int index) {                                \
-        controlPanel().typeChosen(QStringLiteral(#object), index);                                 \
+        effectControls().typeChosen(QStringLiteral(#object), index);                               \
     }                                                                                              \
     void MainWindow::on_##object##_currentIndexChanged(const QString& arg1) {                      \
-        controlPanel().typeTextChosen(QStringLiteral(#object), arg1);                              \
+        effectControls().typeTextChosen(QStringLiteral(#object), arg1);                            \
     }
 
 // Block parameter sliders and equaliser pregains
@@ -216,16 +216,16 @@ void MainWindow::on_checkBox2_F4_1_stateChanged(int) {}
 
 // Connected twice (by name and by the constructor): runs twice per press.
 void MainWindow::on_verticalSlider_line_3_5_sliderPressed() {
-    controlPanel().depthPressed();
+    effectControls().depthPressed();
 }
 
 void MainWindow::on_verticalSlider_line_3_5_sliderReleased() {}
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
-    controlPanel().keyReleased(event->key());
+    effectControls().keyReleased(event->key());
     QMainWindow::keyReleaseEvent(event);
 }
 
 void MainWindow::init_value() {
-    controlPanel().applyStartValues();
+    effectControls().applyStartValues();
 }

@@ -149,6 +149,8 @@ private slots:
     void labelFormulas();
     void debugLines_data();
     void debugLines();
+    void typeTextSlots_data();
+    void typeTextSlots();
     void debugLinesAroundTheLabel_data();
     void debugLinesAroundTheLabel();
 
@@ -766,6 +768,32 @@ void TestControls::debugLines() {
             written.append(line);
     setControl(name, before);
     QCOMPARE(written, lines);
+}
+
+// The text variants of the type slots are reached by name only: each sends
+// the code of the text, and MIC IN's filter 9 writes a line of its own first.
+void TestControls::typeTextSlots_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("mic");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("ownLines");
+    QTest::newRow("mic filter 9") << "comboBox_F1_9" << true << 9 << 1;
+    QTest::newRow("mic filter 8") << "comboBox_F1_8" << true << 8 << 0;
+    QTest::newRow("line filter 9") << "comboBox2_F1_9" << false << 9 << 0;
+}
+
+void TestControls::typeTextSlots() {
+    QFETCH(QString, box);
+    QFETCH(bool, mic);
+    QFETCH(int, filter);
+    QFETCH(int, ownLines);
+    takeSent();
+    trace->clear();
+    const QByteArray slot = "on_" + box.toLatin1() + "_currentIndexChanged";
+    QVERIFY(QMetaObject::invokeMethod(window, slot.constData(), Qt::DirectConnection,
+                                      Q_ARG(QString, QStringLiteral("Notch"))));
+    QCOMPARE(trace->lines(QtDebugMsg).count(QStringLiteral("1111")), ownLines);
+    QCOMPARE(hex(takeSent()), hex({eq(filterController(mic, filter, Type), 6)}));
 }
 
 void TestControls::debugLinesAroundTheLabel_data() {

@@ -1,11 +1,13 @@
 #include "ui/controlstyling.h"
 
 #include "app/mainwindow.h"
+#include "controlmodel/controltable.h"
 #include "ui/lifetime.h"
 #include "ui/nonpopupcomboboxstyle.h"
-#include "ui_mainwindow.h"
+#include "ui/objectsbyname.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QList>
 #include <QListView>
@@ -23,13 +25,17 @@ const char kTypeBoxSheet[] = "\n"
                              "        border-radius: 0px;\n"
                              "        }\n";
 
-// The twenty filter-type boxes: MIC IN's F1 to F10, then LINE IN's.
-QList<QComboBox*> filterTypeBoxes(Ui::MainWindow* ui) {
-    return {ui->comboBox_F1_1,  ui->comboBox_F1_2,  ui->comboBox_F1_3,  ui->comboBox_F1_4,
-            ui->comboBox_F1_5,  ui->comboBox_F1_6,  ui->comboBox_F1_7,  ui->comboBox_F1_8,
-            ui->comboBox_F1_9,  ui->comboBox_F1_10, ui->comboBox2_F1_1, ui->comboBox2_F1_2,
-            ui->comboBox2_F1_3, ui->comboBox2_F1_4, ui->comboBox2_F1_5, ui->comboBox2_F1_6,
-            ui->comboBox2_F1_7, ui->comboBox2_F1_8, ui->comboBox2_F1_9, ui->comboBox2_F1_10};
+// The twenty filter-type boxes in the order of the style calls: MIC IN's F1
+// to F10, then LINE IN's.
+QList<QComboBox*> filterTypeBoxes(QWidget* window) {
+    const QHash<QString, QObject*> objects = objectsByName(window);
+    QList<QComboBox*> boxes;
+    for (ControlInput input : {ControlInput::MicIn, ControlInput::LineIn})
+        for (const ControlRow* row : controlsOf(input))
+            if (row->kind == ControlKind::FilterType)
+                if (auto* box = qobject_cast<QComboBox*>(objects.value(row->objectName)))
+                    boxes.append(box);
+    return boxes;
 }
 
 // An unreadable resource gives an empty sheet.
@@ -70,7 +76,7 @@ void MainWindow::setdisable(QSlider* slider) {
 }
 
 void MainWindow::initcombox() {
-    for (QComboBox* box : filterTypeBoxes(ui))
+    for (QComboBox* box : filterTypeBoxes(this))
         box->setStyleSheet(kTypeBoxFontSheet);
 }
 
@@ -78,7 +84,7 @@ void MainWindow::combox_setstyle() {
     // One style for all twenty boxes; it takes over the application's style as
     // its base and is never deleted.
     auto* style = createForProcessLifetime<NonPopupComboBoxStyle>(QApplication::style());
-    const QList<QComboBox*> boxes = filterTypeBoxes(ui);
+    const QList<QComboBox*> boxes = filterTypeBoxes(this);
     // Each style and sheet change below changes a box's font several times,
     // and every font change lays the box's item list out anew, measuring the
     // text of each of its nine items. While styling, the lists measure only

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -66,6 +68,7 @@ struct SliderSpec {
 
 struct BlockSpec {
     ControlInput input;
+    int startOrder; // where the block's sliders come in the input's start-up sequence
     const char* enable;
     const char* parameter;
     const char* title;
@@ -79,6 +82,7 @@ const QList<BlockSpec>& blockSpecs() {
     using I = ControlInput;
     static const QList<BlockSpec> specs = {
         {I::LineIn,
+         1,
          "checkBox_line2_1",
          "LINEIN噪音门_Enable",
          "label_line2_noisegate",
@@ -94,6 +98,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line2_1_4", nullptr, "LINEIN噪音门_release", 0, 127, 62, &kRelease,
            "value:", DebugAt::AfterLabel}}},
         {I::LineIn,
+         2,
          "checkBox_line2_2",
          "Line IN增益_Enable",
          "label_line2_pregain",
@@ -103,6 +108,7 @@ const QList<BlockSpec>& blockSpecs() {
          {{"verticalSlider_line2_2_1", nullptr, "Line IN增益_Gain", 0, 127, 80, &kBlockGain,
            nullptr, DebugAt::None}}},
         {I::LineIn,
+         3,
          "checkBox_line2_3",
          "LINE IN混响_Enable",
          "label_line2_reverb",
@@ -120,6 +126,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line2_3_5", nullptr, "LINE IN混响_Damping", 0, 100, 50, &kPercent,
            nullptr, DebugAt::None}}},
         {I::LineIn,
+         4,
          "checkBox_line2_4",
          "LINE IN 3D_Enable",
          "label_line2_3d",
@@ -129,6 +136,7 @@ const QList<BlockSpec>& blockSpecs() {
          {{"verticalSlider_line2_4_1", nullptr, "LINE IN 3D_Intensity", 0, 100, 50, &kPercent,
            nullptr, DebugAt::None}}},
         {I::LineIn,
+         5,
          "checkBox_line2_5",
          "LINEIN后级增益_Enable",
          "label_line2_gain",
@@ -139,6 +147,7 @@ const QList<BlockSpec>& blockSpecs() {
            "value:", DebugAt::First}}},
 
         {I::MicIn,
+         1,
          "checkBox_line_1",
          "MIC噪音门_Enable",
          "label_mic_noisegate",
@@ -154,6 +163,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line_1_4", nullptr, "MIC噪音门_release", 0, 127, 62, &kRelease, nullptr,
            DebugAt::None}}},
         {I::MicIn,
+         2,
          "checkBox_line_2",
          "麦克风增益_Enable",
          "label_mic_pregain",
@@ -162,7 +172,10 @@ const QList<BlockSpec>& blockSpecs() {
          FlagTestedBeforeEachSend,
          {{"verticalSlider_line_2_1", nullptr, "麦克风增益_Gain", 0, 127, 80, &kBlockGain, nullptr,
            DebugAt::None}}},
+        // The chorus sliders come after the reverb's at start-up (and in a
+        // preset), though the chorus is block 3.
         {I::MicIn,
+         4,
          "checkBox_line_3",
          "麦克风合唱_Enable",
          "label_mic_chorus",
@@ -184,6 +197,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line_3_6", nullptr, "麦克风合唱_Feedback", 0, 50, 10, &kPercent, nullptr,
            DebugAt::None}}},
         {I::MicIn,
+         3,
          "checkBox_line_4",
          "麦克风混响_Enable",
          "label_mic_reverb",
@@ -201,6 +215,7 @@ const QList<BlockSpec>& blockSpecs() {
           {"verticalSlider_line_4_5", nullptr, "麦克风混响_Damping", 0, 100, 50, &kPercent, nullptr,
            DebugAt::None}}},
         {I::MicIn,
+         5,
          "checkBox_line_5",
          "MIC后级增益_Enable",
          "label_mic_gain",
@@ -213,6 +228,19 @@ const QList<BlockSpec>& blockSpecs() {
     return specs;
 }
 
+QString text(const char* utf8) {
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+// What one filter control of an equaliser does beyond its kind.
+struct FilterControlQuirk {
+    int filter;
+    ControlKind kind;
+    const char* debugText;
+    DebugAt debugAt;
+    int quirks;
+};
+
 struct EqualiserSpec {
     ControlInput input;
     const char* enable;
@@ -223,17 +251,51 @@ struct EqualiserSpec {
     const char* typeBoxPrefix;
     int quirks;
     const char* pregainDebugText; // written last by the pregain slot
+    QList<FilterControlQuirk> filterQuirks;
 };
 
-const EqualiserSpec kEqualisers[] = {
-    {ControlInput::LineIn, "checkBox_line2_6", "label_line2_eq", "horizontalSlider_line2_6_1",
-     "Line IN EQ_", "checkBox2_F1_", "comboBox2_F1_", EnableSentFirst, "value：："},
-    {ControlInput::MicIn, "checkBox_line_6", "label_mic_eq", "horizontalSlider_line_6_1",
-     "麦克风EQ_", "checkBox_F1_", "comboBox_F1_", NoQuirk, nullptr},
-};
+const QList<EqualiserSpec>& equaliserSpecs() {
+    static const QList<EqualiserSpec> specs = {
+        {ControlInput::LineIn,
+         "checkBox_line2_6",
+         "label_line2_eq",
+         "horizontalSlider_line2_6_1",
+         "Line IN EQ_",
+         "checkBox2_F1_",
+         "comboBox2_F1_",
+         EnableSentFirst,
+         "value：：",
+         {// checkBox2_F1_1_4: filter 1's gain writes a line once it has sent.
+          {1, ControlKind::FilterGain, "value::", DebugAt::AfterSend, NoQuirk},
+          // checkBox2_F1_4: start-up checks filter 4's box a second time.
+          {4, ControlKind::FilterEnable, nullptr, DebugAt::None, CheckedAgainAtStartUp}}},
+        {ControlInput::MicIn,
+         "checkBox_line_6",
+         "label_mic_eq",
+         "horizontalSlider_line_6_1",
+         "麦克风EQ_",
+         "checkBox_F1_",
+         "comboBox_F1_",
+         NoQuirk,
+         nullptr,
+         // comboBox_F1_9: written by the text variant of the type slot, which
+         // nothing calls.
+         {{9, ControlKind::FilterType, "1111", DebugAt::First, NoQuirk}}},
+    };
+    return specs;
+}
 
-QString text(const char* utf8) {
-    return utf8 ? QString::fromUtf8(utf8) : QString();
+// Puts the equaliser's extras for this filter control on its row.
+void applyFilterQuirks(const EqualiserSpec& eq, ControlRow& row) {
+    for (const FilterControlQuirk& q : eq.filterQuirks) {
+        if (q.filter != row.filter || q.kind != row.kind)
+            continue;
+        if (q.debugText) {
+            row.debugText = text(q.debugText);
+            row.debugAt = q.debugAt;
+        }
+        row.quirks |= q.quirks;
+    }
 }
 
 void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
@@ -244,6 +306,7 @@ void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
     enable.widget = ControlWidget::CheckBox;
     enable.kind = ControlKind::BlockEnable;
     enable.label = text(block.title);
+    enable.start = 1;
     enable.quirks = block.quirks;
     rows.append(enable);
     if (block.mute) {
@@ -254,6 +317,7 @@ void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
         mute.widget = ControlWidget::CheckBox;
         mute.kind = ControlKind::Mute;
         mute.owner = enable.objectName;
+        mute.start = 0;
         rows.append(mute);
     }
     for (const SliderSpec& s : block.sliders) {
@@ -284,6 +348,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
     enable.widget = ControlWidget::CheckBox;
     enable.kind = ControlKind::EqEnable;
     enable.label = text(eq.title);
+    enable.start = 1;
     enable.quirks = eq.quirks;
     rows.append(enable);
 
@@ -328,7 +393,10 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
         box.kind = ControlKind::FilterEnable;
         box.filter = n;
         box.owner = enable.objectName;
-        rows.append(box);
+        box.start = 1; // all ten filters are on at start-up
+        ControlRow filterBox = box;
+        applyFilterQuirks(eq, filterBox);
+        rows.append(filterBox);
 
         ControlRow type = box;
         type.objectName = text(eq.typeBoxPrefix) + QString::number(n);
@@ -336,6 +404,8 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
         type.widget = ControlWidget::ComboBox;
         type.kind = ControlKind::FilterType;
         type.owner = box.objectName;
+        type.start = 0; // "Peaking"
+        applyFilterQuirks(eq, type);
         rows.append(type);
 
         for (int k = 1; k <= 4; ++k) {
@@ -354,6 +424,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
             slider.maximum = 127;
             slider.start = part.start;
             slider.formula = part.formula;
+            applyFilterQuirks(eq, slider);
             rows.append(slider);
         }
     }
@@ -365,20 +436,9 @@ QList<ControlRow> buildTable() {
         for (const BlockSpec& block : blockSpecs())
             if (block.input == input)
                 addBlock(rows, block);
-        for (const EqualiserSpec& eq : kEqualisers)
+        for (const EqualiserSpec& eq : equaliserSpecs())
             if (eq.input == input)
                 addEqualiser(rows, eq);
-    }
-    // Quirks of single controls.
-    for (ControlRow& row : rows) {
-        if (row.objectName == QLatin1String("checkBox2_F1_1_4")) {
-            row.debugText = QStringLiteral("value::");
-            row.debugAt = DebugAt::AfterSend;
-        } else if (row.objectName == QLatin1String("comboBox_F1_9")) {
-            // Written by the text variant of the type slot, which nothing calls.
-            row.debugText = QStringLiteral("1111");
-            row.debugAt = DebugAt::First;
-        }
     }
     return rows;
 }
@@ -411,6 +471,29 @@ QList<const ControlRow*> controlsOf(ControlInput input) {
     for (const ControlRow& row : controlTable())
         if (row.input == input)
             result.append(&row);
+    return result;
+}
+
+QList<const ControlRow*> startUpSequence(ControlInput input) {
+    QList<const BlockSpec*> blocks;
+    for (const BlockSpec& block : blockSpecs())
+        if (block.input == input)
+            blocks.append(&block);
+    std::stable_sort(blocks.begin(), blocks.end(), [](const BlockSpec* a, const BlockSpec* b) {
+        return a->startOrder < b->startOrder;
+    });
+    QList<const ControlRow*> result;
+    for (const BlockSpec* block : blocks)
+        for (const SliderSpec& s : block->sliders)
+            result.append(findControl(text(s.name)));
+    const QList<const ControlRow*> rows = controlsOf(input);
+    for (const ControlRow* row : rows)
+        if (row->kind == ControlKind::EqPregain)
+            result.append(row);
+    // Table order within a filter: its box, its type box, then its sliders.
+    for (const ControlRow* row : rows)
+        if (row->filter != 0 && row->kind != ControlKind::FilterEnable)
+            result.append(row);
     return result;
 }
 

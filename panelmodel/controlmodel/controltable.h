@@ -18,10 +18,36 @@
 //   controlTable()            all rows
 //   findControl(objectName)   one row, or nullptr
 //   controlsOf(input)         the rows of one input, in table order
+//   startUpSequence(input)    the sliders and type boxes in start-up order
 //
 // The remaining fields drive the controls' own handlers: the value label and
 // its formula, the box that switches the control on and off, the start-up
 // range and value, the debug line and the handful of per-control quirks.
+//
+// Composed names. Most rows are written out in controltable.cpp; the
+// equaliser rows are made by addEqualiser from each input's prefixes, and
+// every value label from its slider's name. The object names are also the
+// preset keys (presetkeys.cpp); the parameter names are those of the device
+// protocol's tables (deviceprotocol.cpp). n is the filter number 1 to 10 in
+// decimal, k the slider: 1 coarse, 2 fine, 3 Q, 4 gain.
+//
+// clang-format off
+//   name          made as                     LINE IN example          MIC IN example
+//   filter box    box prefix + n              checkBox2_F1_1           checkBox_F1_1
+//   type box      type prefix + n             comboBox2_F1_1           comboBox_F1_1
+//   slider        box prefix + n_k            checkBox2_F1_1_4         checkBox_F1_1_4
+//   value label   slider + _label             checkBox2_F1_1_4_label   checkBox_F1_1_4_label
+//   EQ parameter  EQ prefix + Enable/pregain  Line IN EQ_Enable        麦克风EQ_pregain
+//   filter param  EQ prefix + Filter<n>_part  Line IN EQ_Filter1_Gain  麦克风EQ_Filter1_Gain
+//
+//   box prefix    checkBox2_F1_ / checkBox_F1_   type prefix  comboBox2_F1_ / comboBox_F1_
+//   EQ prefix     "Line IN EQ_" / "麦克风EQ_"
+//   part          Enable, Type, H_F0 (coarse), L_F0 (fine), Q, Gain
+//   value label   block sliders too (verticalSlider_line2_1_1_label); the fine
+//                 slider shows its frequency on the coarse slider's label
+//                 (checkBox2_F1_1_1_label); verticalSlider_line_4_22's label is
+//                 verticalSlider_line_4_2_label
+// clang-format on
 
 #include <QList>
 #include <QString>
@@ -82,6 +108,7 @@ enum ControlQuirk {
     NoQuirk = 0,
     FlagTestedBeforeEachSend = 1, // block enable: a dump begun meanwhile stops the values
     EnableSentFirst = 2,          // equaliser enable: Enable before any page change
+    CheckedAgainAtStartUp = 4,    // filter enable: start-up sets its state twice
 };
 
 struct ControlRow {
@@ -94,7 +121,10 @@ struct ControlRow {
     int filter = 0;
     QString owner; // the box that switches this control on and off; empty for top-level boxes
     QString label; // slider: its value label; block or equaliser enable: its title label
-    int minimum = 0, maximum = 0, start = 0; // sliders: start-up range and value
+    int minimum = 0, maximum = 0; // sliders: start-up range
+    // The state start-up gives the control: a slider's value, a check box's
+    // state (1 checked, 0 not), a type box's current index (a filter-type code).
+    int start = 0;
     LabelFormula formula;
     QString debugText;
     DebugAt debugAt = DebugAt::None;
@@ -104,6 +134,11 @@ struct ControlRow {
 const QList<ControlRow>& controlTable();
 const ControlRow* findControl(const QString& objectName);
 QList<const ControlRow*> controlsOf(ControlInput input);
+// The controls start-up sets, in the order it sets them: the sliders outside
+// the filters (block by block in the blocks' start order, then the
+// equaliser's pregain), then filter by filter its type box and four sliders.
+// A preset stores the sliders outside the filters in the same order.
+QList<const ControlRow*> startUpSequence(ControlInput input);
 
 // The text a value label shows for a slider value (not Frequency).
 QString labelText(const LabelFormula& formula, int value);

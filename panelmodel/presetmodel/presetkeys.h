@@ -13,6 +13,8 @@ enum class PresetValueKind { Integer, Boolean, FilterType };
 
 // One key of a preset group. The key is the object name of the control whose
 // value it holds, so the object names are part of the preset file format.
+// The filter keys (checkBox2_F1_7_3, comboBox_F1_7 ...) are composed: see the
+// grid of composed names in controlmodel/controltable.h.
 struct PresetKey {
     QString name;
     PresetValueKind kind;

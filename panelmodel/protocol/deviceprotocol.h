@@ -34,6 +34,8 @@ QMap<QString, int> effectParameters();
 // Channel 14: the 124 equaliser parameters by name, "Line IN EQ_" then
 // "麦克风EQ_" followed by "Enable", "pregain", and "Filter<n>_<Enable, Type,
 // H_F0, L_F0, Q or Gain>" for n = 1 to 10 (for example "Line IN EQ_Filter3_Q").
+// The control table composes the same names for its rows: see the grid of
+// composed names in controlmodel/controltable.h.
 QMap<QString, int> equaliserParameters();
 
 } // namespace DeviceProtocol

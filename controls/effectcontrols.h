@@ -20,9 +20,9 @@ class QWidget;
 // The behaviours behind the effect controls' handlers, each written once and
 // driven by the rows of controlTable(). The window's slots hand over to it by
 // their control's object name. A child of the window, made on first use.
-class ControlPanel : public QObject {
+class EffectControls : public QObject {
 public:
-    explicit ControlPanel(MainWindow* window);
+    explicit EffectControls(MainWindow* window);
 
     // valueChanged(int) of any effect slider.
     void sliderMoved(const QString& objectName, int value);

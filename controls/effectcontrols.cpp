@@ -1,4 +1,4 @@
-#include "controls/controlpanel.h"
+#include "controls/effectcontrols.h"
 
 #include "app/mainwindow.h"
 #include "controlmodel/valuemaps.h"
@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSlider>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -43,30 +46,11 @@ const char* const kGreyPregainLine =
     "#bfbfbf;;border: 1px solid #bfbfbf;;width: 13px;margin-top: -2px;margin-bottom: "
     "-2px;border-radius: 7px;}";
 
-// Start-up order of the sliders outside the filters; per input the filters
-// follow, 1 to 10, each as type box, coarse, fine, Q, gain.
-const char* const kLineInStart[] = {
-    "verticalSlider_line2_1_1",   "verticalSlider_line2_1_2", "verticalSlider_line2_1_3",
-    "verticalSlider_line2_1_4",   "verticalSlider_line2_2_1", "verticalSlider_line2_3_1",
-    "verticalSlider_line2_3_2",   "verticalSlider_line2_3_3", "verticalSlider_line2_3_4",
-    "verticalSlider_line2_3_5",   "verticalSlider_line2_4_1", "verticalSlider_line2_5_1",
-    "horizontalSlider_line2_6_1",
-};
-// The reverb comes before the chorus here.
-const char* const kMicInStart[] = {
-    "verticalSlider_line_1_1",  "verticalSlider_line_1_2", "verticalSlider_line_1_3",
-    "verticalSlider_line_1_4",  "verticalSlider_line_2_1", "verticalSlider_line_4_1",
-    "verticalSlider_line_4_22", "verticalSlider_line_4_3", "verticalSlider_line_4_4",
-    "verticalSlider_line_4_5",  "verticalSlider_line_3_1", "verticalSlider_line_3_2",
-    "verticalSlider_line_3_3",  "verticalSlider_line_3_4", "verticalSlider_line_3_5",
-    "verticalSlider_line_3_6",  "verticalSlider_line_5_1", "horizontalSlider_line_6_1",
-};
-
 const char* const kDepthSlider = "verticalSlider_line_3_5";
 
 } // namespace
 
-ControlPanel::ControlPanel(MainWindow* window) : QObject(window), window_(window) {
+EffectControls::EffectControls(MainWindow* window) : QObject(window), window_(window) {
     // One walk over the window's tree instead of a search per control.
     const QHash<QString, QObject*> objects = objectsByName(window);
 
@@ -103,18 +87,18 @@ ControlPanel::ControlPanel(MainWindow* window) : QObject(window), window_(window
                              << missing.join(QLatin1Char(' '));
 }
 
-ControlPanel::Control* ControlPanel::find(const QString& objectName) {
+EffectControls::Control* EffectControls::find(const QString& objectName) {
     return byName_.value(objectName);
 }
 
-ControlPanel::Control* ControlPanel::member(const Control& owner, ControlKind kind) const {
+EffectControls::Control* EffectControls::member(const Control& owner, ControlKind kind) const {
     for (Control* m : owner.members)
         if (m->row->kind == kind)
             return m;
     return nullptr;
 }
 
-QList<ControlPanel::Control*> ControlPanel::sliders(const Control& owner) const {
+QList<EffectControls::Control*> EffectControls::sliders(const Control& owner) const {
     QList<Control*> result;
     for (Control* m : owner.members)
         if (m->row->widget == ControlWidget::Slider && m->row->kind != ControlKind::EqPregain)
@@ -122,11 +106,11 @@ QList<ControlPanel::Control*> ControlPanel::sliders(const Control& owner) const 
     return result;
 }
 
-bool ControlPanel::reading() const {
+bool EffectControls::reading() const {
     return window_->start_read_flag;
 }
 
-void ControlPanel::send(const Control& c, int value) {
+void EffectControls::send(const Control& c, int value) {
     // sendEnabled is read anew for every send: a dump begun during an
     // earlier send's pause turns the remaining sends of a sequence off.
     if (window_->midiController)
@@ -134,21 +118,21 @@ void ControlPanel::send(const Control& c, int value) {
                                                    c.row->channel, value);
 }
 
-bool ControlPanel::sendSliderValue(const Control& c) {
+bool EffectControls::sendSliderValue(const Control& c) {
     if (!c.slider)
         return false;
     send(c, c.slider->value());
     return true;
 }
 
-void ControlPanel::debugLine(const Control& c, DebugAt at, int value) const {
+void EffectControls::debugLine(const Control& c, DebugAt at, int value) const {
     if (c.row->debugAt == at)
         qDebug().noquote() << c.row->debugText << value;
 }
 
 // ---- sliders
 
-void ControlPanel::sliderMoved(const QString& objectName, int value) {
+void EffectControls::sliderMoved(const QString& objectName, int value) {
     Control* c = find(objectName);
     if (!c)
         return;
@@ -165,7 +149,7 @@ void ControlPanel::sliderMoved(const QString& objectName, int value) {
     }
 }
 
-void ControlPanel::valueSliderMoved(Control& c, int value) {
+void EffectControls::valueSliderMoved(Control& c, int value) {
     debugLine(c, DebugAt::First, value);
     if (c.label)
         c.label->setText(labelText(c.row->formula, value));
@@ -177,7 +161,7 @@ void ControlPanel::valueSliderMoved(Control& c, int value) {
     debugLine(c, DebugAt::Last, value);
 }
 
-void ControlPanel::coarseMoved(Control& c, int value) {
+void EffectControls::coarseMoved(Control& c, int value) {
     Control* fine = c.owner ? member(*c.owner, ControlKind::FilterFine) : nullptr;
     if (!fine || !fine->slider)
         return;
@@ -194,7 +178,7 @@ void ControlPanel::coarseMoved(Control& c, int value) {
         sendSliderValue(*fine);
 }
 
-void ControlPanel::fineMoved(Control& c, int value) {
+void EffectControls::fineMoved(Control& c, int value) {
     Control* coarse = c.owner ? member(*c.owner, ControlKind::FilterCoarse) : nullptr;
     if (!coarse || !coarse->slider)
         return;
@@ -211,7 +195,7 @@ void ControlPanel::fineMoved(Control& c, int value) {
 
 // ---- boxes
 
-void ControlPanel::boxSwitched(const QString& objectName, int state) {
+void EffectControls::boxSwitched(const QString& objectName, int state) {
     Control* c = find(objectName);
     if (!c)
         return;
@@ -233,7 +217,7 @@ void ControlPanel::boxSwitched(const QString& objectName, int state) {
     }
 }
 
-void ControlPanel::blockSwitched(Control& c, int state) {
+void EffectControls::blockSwitched(Control& c, int state) {
     const QList<Control*> blockSliders = sliders(c);
     Control* mute = member(c, ControlKind::Mute);
     if (state != 0) {
@@ -266,7 +250,7 @@ void ControlPanel::blockSwitched(Control& c, int state) {
     }
 }
 
-void ControlPanel::muteSwitched(Control& c, int state) {
+void EffectControls::muteSwitched(Control& c, int state) {
     if (reading())
         return;
     send(c, state != 0 ? 1 : 0);
@@ -276,7 +260,7 @@ void ControlPanel::muteSwitched(Control& c, int state) {
 // its handler still runs. Each run counts itself in; a run that finds a newer
 // one begun stops before any further send or page change, so the newest run
 // alone decides what the page shows and what the device was sent last.
-void ControlPanel::equaliserSwitched(Control& eq, int state) {
+void EffectControls::equaliserSwitched(Control& eq, int state) {
     const int run = ++eq.runs;
     const auto superseded = [&eq, run] { return eq.runs != run; };
     const auto sendNewest = [&](const Control& c, int value) {
@@ -363,7 +347,7 @@ void ControlPanel::equaliserSwitched(Control& eq, int state) {
         sendSliderValue(*pregain);
 }
 
-void ControlPanel::filterSwitched(Control& c, int state) {
+void EffectControls::filterSwitched(Control& c, int state) {
     const int run = ++c.runs;
     const auto superseded = [&c, run] { return c.runs != run; };
     const QList<Control*> filterSliders = sliders(c);
@@ -410,14 +394,14 @@ void ControlPanel::filterSwitched(Control& c, int state) {
 
 // ---- type boxes
 
-void ControlPanel::typeChosen(const QString& objectName, int index) {
+void EffectControls::typeChosen(const QString& objectName, int index) {
     Control* c = find(objectName);
     if (!c || reading())
         return;
     send(*c, index);
 }
 
-void ControlPanel::typeTextChosen(const QString& objectName, const QString& text) {
+void EffectControls::typeTextChosen(const QString& objectName, const QString& text) {
     Control* c = find(objectName);
     if (!c)
         return;
@@ -430,7 +414,7 @@ void ControlPanel::typeTextChosen(const QString& objectName, const QString& text
 
 // ---- chorus depth
 
-void ControlPanel::depthPressed() {
+void EffectControls::depthPressed() {
     Control* c = find(QString::fromLatin1(kDepthSlider));
     if (!c || !c->slider)
         return;
@@ -438,7 +422,7 @@ void ControlPanel::depthPressed() {
     qDebug() << "Slider pressed, initial value:" << window_->sliderInitialValue;
 }
 
-void ControlPanel::keyReleased(int key) {
+void EffectControls::keyReleased(int key) {
     if (key != Qt::Key_Down && key != Qt::Key_Up)
         return;
     Control* c = find(QString::fromLatin1(kDepthSlider));
@@ -451,7 +435,7 @@ void ControlPanel::keyReleased(int key) {
 
 // ---- start-up
 
-void ControlPanel::setStartRange(const QString& objectName) {
+void EffectControls::setStartRange(const QString& objectName) {
     Control* c = find(objectName);
     if (!c || !c->slider)
         return;
@@ -461,7 +445,7 @@ void ControlPanel::setStartRange(const QString& objectName) {
     c->slider->setValue(c->row->start);
 }
 
-void ControlPanel::fillTypeBox(const QString& objectName) {
+void EffectControls::fillTypeBox(const QString& objectName) {
     Control* c = find(objectName);
     if (!c || !c->combo)
         return;
@@ -470,53 +454,41 @@ void ControlPanel::fillTypeBox(const QString& objectName) {
         c->combo->addItem(name);
 }
 
-void ControlPanel::applyStartValues() {
-    struct InputStart {
-        const char* const* sliders;
-        int count;
-        const char* filterBox;
-        const char* typeBox;
-    };
-    const InputStart inputs[] = {
-        {kLineInStart, int(std::size(kLineInStart)), "checkBox2_F1_", "comboBox2_F1_"},
-        {kMicInStart, int(std::size(kMicInStart)), "checkBox_F1_", "comboBox_F1_"},
-    };
-    for (const InputStart& input : inputs) {
-        for (int i = 0; i < input.count; ++i)
-            setStartRange(QString::fromLatin1(input.sliders[i]));
-        for (int n = 1; n <= 10; ++n) {
-            fillTypeBox(QString::fromLatin1(input.typeBox) + QString::number(n));
-            const QString box = QString::fromLatin1(input.filterBox) + QString::number(n);
-            for (int k = 1; k <= 4; ++k)
-                setStartRange(box + QStringLiteral("_%1").arg(k));
+void EffectControls::applyStartValues() {
+    for (ControlInput input : {ControlInput::LineIn, ControlInput::MicIn})
+        for (const ControlRow* row : startUpSequence(input)) {
+            if (row->widget == ControlWidget::ComboBox)
+                fillTypeBox(row->objectName);
+            else
+                setStartRange(row->objectName);
         }
-    }
 
     // Check states, which the form already gave every box: no handler runs.
-    const auto check = [this](const QString& name, bool on) {
-        if (QCheckBox* box = window_->findChild<QCheckBox*>(name))
-            box->setChecked(on);
+    // The filters of both inputs first, then each input's block boxes and
+    // mutes, MIC IN before LINE IN.
+    const auto setStartStates = [this](ControlInput input,
+                                       std::initializer_list<ControlKind> kinds) {
+        for (Control& c : controls_)
+            if (c.box && c.row->input == input &&
+                std::find(kinds.begin(), kinds.end(), c.row->kind) != kinds.end())
+                c.box->setChecked(c.row->start != 0);
     };
-    for (int n = 1; n <= 10; ++n)
-        check(QStringLiteral("checkBox_F1_%1").arg(n), true);
-    for (int n = 1; n <= 10; ++n)
-        check(QStringLiteral("checkBox2_F1_%1").arg(n), true);
-    check(QStringLiteral("checkBox2_F1_4"), true);
-    for (int n = 1; n <= 6; ++n)
-        check(QStringLiteral("checkBox_line_%1").arg(n), true);
-    check(QStringLiteral("mic_pregain_mute"), false);
-    check(QStringLiteral("mic_gain_mute"), false);
-    for (int n = 1; n <= 6; ++n)
-        check(QStringLiteral("checkBox_line2_%1").arg(n), true);
-    check(QStringLiteral("line_pregain_mute"), false);
-    check(QStringLiteral("line_gain_mute"), false);
+    setStartStates(ControlInput::MicIn, {ControlKind::FilterEnable});
+    setStartStates(ControlInput::LineIn, {ControlKind::FilterEnable});
+    for (Control& c : controls_)
+        if (c.box && (c.row->quirks & CheckedAgainAtStartUp))
+            c.box->setChecked(c.row->start != 0);
+    for (ControlInput input : {ControlInput::MicIn, ControlInput::LineIn}) {
+        setStartStates(input, {ControlKind::BlockEnable, ControlKind::EqEnable});
+        setStartStates(input, {ControlKind::Mute});
+    }
 
     // Sliders whose start value equals their form value ran no handler, so
     // their labels would still show the form's placeholder text.
     refreshValueLabels();
 }
 
-void ControlPanel::refreshValueLabels() {
+void EffectControls::refreshValueLabels() {
     for (Control& c : controls_) {
         if (!c.label || !c.slider || c.row->kind == ControlKind::FilterFine)
             continue;
