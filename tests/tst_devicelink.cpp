@@ -1007,10 +1007,12 @@ void TestDeviceLink::staleEndpointsCloseAtNextCheck() {
     QVERIFY(window->midiIn->connected);
     QCOMPARE(window->midiIn->handles->endpointRef, device.source());
     QCOMPARE(window->midiOut->handles->endpointRef, device.destination());
-    QCOMPARE(device.readRequestCount(), requests + 1);
     // Sooner than the read-back time-out, which would clear the flag as well.
     QTRY_COMPARE_WITH_TIMEOUT(trace->count("duqujieshula"), 1,
                               ConfigurationReadBack::kTimeoutMs / 2);
+    // The device answered one read request of this connect (counted on its
+    // own receive thread, so only once the dump has come back).
+    QCOMPARE(device.readRequestCount(), requests + 1);
     QCOMPARE(threshold->value(), value);
     QVERIFY(!window->start_read_flag);
     QVERIFY(answerer.records().isEmpty());
