@@ -22,7 +22,7 @@
 namespace {
 
 // One group's text: "Name" and every key of the input with its new value.
-void appendGroup(QByteArray& text, const QString& group, const QString& name, PresetInput input) {
+void appendGroup(QByteArray& text, const QString& group, const QString& name, PanelInput input) {
     text += '[' + group.toUtf8() + "]\nName=" + name.toUtf8() + '\n';
     for (const PresetKey& key : presetKeys(input)) {
         text += key.name.toUtf8() + '=';
@@ -38,10 +38,10 @@ void appendGroup(QByteArray& text, const QString& group, const QString& name, Pr
 bool writePresetFile(const QString& path, int perInput) {
     QByteArray text;
     for (int i = 1; i <= perInput; ++i) {
-        appendGroup(text, presetGroupName(PresetInput::LineIn, i), QStringLiteral("Line %1").arg(i),
-                    PresetInput::LineIn);
-        appendGroup(text, presetGroupName(PresetInput::MicIn, i), QStringLiteral("Mic %1").arg(i),
-                    PresetInput::MicIn);
+        appendGroup(text, presetGroupName(PanelInput::LineIn, i), QStringLiteral("Line %1").arg(i),
+                    PanelInput::LineIn);
+        appendGroup(text, presetGroupName(PanelInput::MicIn, i), QStringLiteral("Mic %1").arg(i),
+                    PanelInput::MicIn);
     }
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
             settings.childGroups();
             readMs.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
-            listed = presetListNames(settings, PresetInput::LineIn).size() +
-                     presetListNames(settings, PresetInput::MicIn).size();
+            listed = presetListNames(settings, PanelInput::LineIn).size() +
+                     presetListNames(settings, PanelInput::MicIn).size();
             listMs.push_back(timer.nsecsElapsed() / 1e6);
         }
         if (listed != 2 * perInput) {

@@ -27,7 +27,7 @@ namespace {
 void silence(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // Two presets that differ in every control of the input, all values in range.
-PresetValues variant(PresetInput input, int which) {
+PresetValues variant(PanelInput input, int which) {
     PresetValues values;
     for (const PresetKey& key : presetKeys(input)) {
         QVariant value;
@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
     {
         PresetFileWriter writer(presetFilePath());
         writePresetGroup(writer.settings(), QStringLiteral("Preset1"), QStringLiteral("A"),
-                         variant(PresetInput::LineIn, 0));
+                         variant(PanelInput::LineIn, 0));
         writePresetGroup(writer.settings(), QStringLiteral("Preset2"), QStringLiteral("B"),
-                         variant(PresetInput::LineIn, 1));
+                         variant(PanelInput::LineIn, 1));
         if (!writer.commit()) {
             std::fprintf(stderr, "cannot write the preset file\n");
             return 1;

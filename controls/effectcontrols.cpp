@@ -282,7 +282,7 @@ void EffectControls::equaliserSwitched(Control& eq, int state) {
     if (state == 0) {
         if (pregain && pregain->slider) {
             pregain->slider->setDisabled(true);
-            applyStyleSheet(pregain->slider, QString::fromUtf8(eq.row->input == ControlInput::LineIn
+            applyStyleSheet(pregain->slider, QString::fromUtf8(eq.row->input == PanelInput::LineIn
                                                                    ? kGreyPregainLine
                                                                    : kGreyPregainMic));
         }
@@ -455,7 +455,7 @@ void EffectControls::fillTypeBox(const QString& objectName) {
 }
 
 void EffectControls::applyStartValues() {
-    for (ControlInput input : {ControlInput::LineIn, ControlInput::MicIn})
+    for (PanelInput input : {PanelInput::LineIn, PanelInput::MicIn})
         for (const ControlRow* row : startUpSequence(input)) {
             if (row->widget == ControlWidget::ComboBox)
                 fillTypeBox(row->objectName);
@@ -466,19 +466,18 @@ void EffectControls::applyStartValues() {
     // Check states, which the form already gave every box: no handler runs.
     // The filters of both inputs first, then each input's block boxes and
     // mutes, MIC IN before LINE IN.
-    const auto setStartStates = [this](ControlInput input,
-                                       std::initializer_list<ControlKind> kinds) {
+    const auto setStartStates = [this](PanelInput input, std::initializer_list<ControlKind> kinds) {
         for (Control& c : controls_)
             if (c.box && c.row->input == input &&
                 std::find(kinds.begin(), kinds.end(), c.row->kind) != kinds.end())
                 c.box->setChecked(c.row->start != 0);
     };
-    setStartStates(ControlInput::MicIn, {ControlKind::FilterEnable});
-    setStartStates(ControlInput::LineIn, {ControlKind::FilterEnable});
+    setStartStates(PanelInput::MicIn, {ControlKind::FilterEnable});
+    setStartStates(PanelInput::LineIn, {ControlKind::FilterEnable});
     for (Control& c : controls_)
         if (c.box && (c.row->quirks & CheckedAgainAtStartUp))
             c.box->setChecked(c.row->start != 0);
-    for (ControlInput input : {ControlInput::MicIn, ControlInput::LineIn}) {
+    for (PanelInput input : {PanelInput::MicIn, PanelInput::LineIn}) {
         setStartStates(input, {ControlKind::BlockEnable, ControlKind::EqEnable});
         setStartStates(input, {ControlKind::Mute});
     }

@@ -24,14 +24,14 @@ namespace {
 
 const QString kCurrentPreset = QStringLiteral("Current_Preset");
 
-QComboBox* presetBox(MainWindow* window, PresetInput input) {
-    return input == PresetInput::LineIn ? window->ui->preset_comboBox_line
-                                        : window->ui->preset_comboBox_line2;
+QComboBox* presetBox(MainWindow* window, PanelInput input) {
+    return input == PanelInput::LineIn ? window->ui->preset_comboBox_line
+                                       : window->ui->preset_comboBox_line2;
 }
 
 // Loads the preset called name of the input, looked up in the given order.
 // Returns false, changing and sending nothing, when no group holds it.
-bool loadNamedPreset(MainWindow* window, const QString& name, PresetInput input,
+bool loadNamedPreset(MainWindow* window, const QString& name, PanelInput input,
                      PresetLookup order) {
     QList<QPair<int, QVariant>> values;
     {
@@ -54,7 +54,7 @@ bool loadNamedPreset(MainWindow* window, const QString& name, PresetInput input,
 // new group numbered above every other of the input when none does (or when
 // entryName is empty). Never touches another preset's group.
 bool writeNamedPreset(MainWindow* window, const QString& name, const QString& entryName,
-                      PresetInput input, const PresetValues& values) {
+                      PanelInput input, const PresetValues& values) {
     PresetFileWriter writer(window->getIniFilePath());
     if (!writer.isOpen())
         return false;
@@ -105,10 +105,10 @@ void warnPresetExists(MainWindow* window) {
 
 // Add on either page: a name no list has yet, a new group with the new-preset
 // values, then the new entry is appended and selected, which loads it.
-void addPreset(MainWindow* window, PresetInput input, const QString& title) {
+void addPreset(MainWindow* window, PanelInput input, const QString& title) {
     QComboBox* box = presetBox(window, input);
     QComboBox* other =
-        presetBox(window, input == PresetInput::LineIn ? PresetInput::MicIn : PresetInput::LineIn);
+        presetBox(window, input == PanelInput::LineIn ? PanelInput::MicIn : PanelInput::LineIn);
     bool accepted = false;
     const QString name =
         askPresetName(window, title, MainWindow::tr("New Preset Name:"), QString(), &accepted);
@@ -130,7 +130,7 @@ void addPreset(MainWindow* window, PresetInput input, const QString& title) {
 // Delete on either page: every group of the input that holds the name goes
 // (or, when none does, the hidden one), the file is written, and only then
 // does the entry leave the list, whose neighbour is loaded.
-void deletePreset(MainWindow* window, PresetInput input, const QString& questionTitle,
+void deletePreset(MainWindow* window, PanelInput input, const QString& questionTitle,
                   const QString& successTitle, const QString& failureTitle) {
     QComboBox* box = presetBox(window, input);
     const QString name = box->currentText();
@@ -182,7 +182,7 @@ void deletePreset(MainWindow* window, PresetInput input, const QString& question
 }
 
 // Default on either page: the built-in preset that goes with the entry shown.
-void loadDefaultPreset(MainWindow* window, PresetInput input) {
+void loadDefaultPreset(MainWindow* window, PanelInput input) {
     const auto answer =
         QMessageBox::question(window, MainWindow::tr("Reset to Default"),
                               MainWindow::tr("Do you want to reset to the default values?"),
@@ -191,7 +191,7 @@ void loadDefaultPreset(MainWindow* window, PresetInput input) {
         return;
     const QString shown = presetBox(window, input)->currentText();
     QString builtin;
-    if (input == PresetInput::LineIn) {
+    if (input == PanelInput::LineIn) {
         if (shown == QLatin1String("Reverb1"))
             builtin = QStringLiteral("linre");
         else if (shown == QLatin1String("EQ1_3"))
@@ -239,8 +239,8 @@ void MainWindow::initPresetComboBox() {
     if (!QFileInfo::exists(path))
         qDebug() << "Error: Configuration file does not exist at" << path;
     QSettings settings(path, QSettings::IniFormat);
-    const QStringList lineNames = presetListNames(settings, PresetInput::LineIn);
-    const QStringList micNames = presetListNames(settings, PresetInput::MicIn);
+    const QStringList lineNames = presetListNames(settings, PanelInput::LineIn);
+    const QStringList micNames = presetListNames(settings, PanelInput::MicIn);
     ui->preset_comboBox_line->clear();
     ui->preset_comboBox_line2->clear();
     ui->preset_comboBox_line->insertItem(ui->preset_comboBox_line->count(), kCurrentPreset);
@@ -281,14 +281,14 @@ void MainWindow::on_preset_comboBox_line2_currentTextChanged(const QString& arg1
 // ---- Load and save
 
 void MainWindow::loadPreset(const QString& presetName, const QString& kind) {
-    PresetInput input;
+    PanelInput input;
     if (!presetInputForKind(kind, &input))
         return;
     loadNamedPreset(this, presetName, input, PresetLookup::OwnKindFirst);
 }
 
 bool MainWindow::savePreset(const QString& presetName, const QString& kind) {
-    PresetInput input;
+    PanelInput input;
     if (!presetInputForKind(kind, &input))
         return false;
     return writeNamedPreset(this, presetName, presetBox(this, input)->currentText(), input,
@@ -296,7 +296,7 @@ bool MainWindow::savePreset(const QString& presetName, const QString& kind) {
 }
 
 bool MainWindow::savePreset_new(const QString& presetName, const QString& kind) {
-    PresetInput input;
+    PanelInput input;
     if (!presetInputForKind(kind, &input))
         return false;
     return writeNamedPreset(this, presetName, QString(), input, presetControls().newPreset(input));
@@ -307,7 +307,7 @@ void MainWindow::savePresetWithName(const QString& kind, QComboBox* box) {
         qDebug() << "Error: ComboBox pointer is null!";
         return;
     }
-    PresetInput input;
+    PanelInput input;
     if (!presetInputForKind(kind, &input))
         return;
     const QString entryName = box->currentText();
@@ -320,8 +320,8 @@ void MainWindow::savePresetWithName(const QString& kind, QComboBox* box) {
         qDebug() << "end";
         return;
     }
-    qDebug() << (input == PresetInput::LineIn ? "Saving to Preset group."
-                                              : "Saving to Preset2 group.");
+    qDebug() << (input == PanelInput::LineIn ? "Saving to Preset group."
+                                             : "Saving to Preset2 group.");
     if (box->findText(name) >= 0 && name != entryName) {
         warnPresetExists(this);
         return;
@@ -331,7 +331,7 @@ void MainWindow::savePresetWithName(const QString& kind, QComboBox* box) {
         warnNotWritten(this, tr("Save Failed"));
         return;
     }
-    if (input == PresetInput::LineIn)
+    if (input == PanelInput::LineIn)
         qDebug() << "newPresetName:" << name << box->currentText();
     const int index = box->findText(entryName);
     if (index >= 0)
@@ -350,27 +350,27 @@ void MainWindow::on_save_pushButton2_clicked() {
 // ---- Add, delete, Default
 
 void MainWindow::on_ad_preset_2_clicked() {
-    addPreset(this, PresetInput::LineIn, tr("Add Line Preset"));
+    addPreset(this, PanelInput::LineIn, tr("Add Line Preset"));
 }
 
 void MainWindow::on_ad_preset_clicked() {
-    addPreset(this, PresetInput::MicIn, tr("Add Mic Preset"));
+    addPreset(this, PanelInput::MicIn, tr("Add Mic Preset"));
 }
 
 void MainWindow::on_ed_preset_2_clicked() {
-    deletePreset(this, PresetInput::LineIn, tr("Delete Line Preset"), tr("Deletion Successful"),
+    deletePreset(this, PanelInput::LineIn, tr("Delete Line Preset"), tr("Deletion Successful"),
                  tr("Deletion Failed"));
 }
 
 void MainWindow::on_ed_preset_clicked() {
-    deletePreset(this, PresetInput::MicIn, tr("Delete Mic Preset"), tr("Delete Successful"),
+    deletePreset(this, PanelInput::MicIn, tr("Delete Mic Preset"), tr("Delete Successful"),
                  tr("Delete Failed"));
 }
 
 void MainWindow::on_pushButton_default_6_clicked() {
-    loadDefaultPreset(this, PresetInput::LineIn);
+    loadDefaultPreset(this, PanelInput::LineIn);
 }
 
 void MainWindow::on_pushButton_default_clicked() {
-    loadDefaultPreset(this, PresetInput::MicIn);
+    loadDefaultPreset(this, PanelInput::MicIn);
 }

@@ -25,8 +25,8 @@ QObject* findPresetControl(MainWindow* window, const PresetKey& key) {
 }
 
 // LINE IN names each filter control it cannot find; MIC IN skips them quietly.
-void traceMissingControl(const PresetKey& key, PresetInput input) {
-    if (input != PresetInput::LineIn || key.filter == 0)
+void traceMissingControl(const PresetKey& key, PanelInput input) {
+    if (input != PanelInput::LineIn || key.filter == 0)
         return;
     if (key.part == 0)
         qDebug() << "ComboBox comboBox2_F1_" << key.filter << " not found!";
@@ -77,8 +77,8 @@ PresetControls::PresetControls(MainWindow* window) : QObject(window), window_(wi
 
 // A search of the window's objects costs more than a whole load's other work,
 // so each key is looked up once.
-const QList<QObject*>& PresetControls::controls(PresetInput input) {
-    QList<QObject*>& controls = controls_[input == PresetInput::LineIn ? 0 : 1];
+const QList<QObject*>& PresetControls::controls(PanelInput input) {
+    QList<QObject*>& controls = controls_[input == PanelInput::LineIn ? 0 : 1];
     if (controls.isEmpty()) {
         for (const PresetKey& key : presetKeys(input))
             controls.append(findPresetControl(window_, key));
@@ -90,9 +90,9 @@ const QList<QObject*>& PresetControls::controls(PresetInput input) {
 // The controls' handlers send, and their pauses process events, so another
 // load can start inside this one: one of the same input stops this one and
 // the newer wins; one of the other input leaves this one running.
-void PresetControls::apply(PresetInput input, const QList<QPair<int, QVariant>>& values,
+void PresetControls::apply(PanelInput input, const QList<QPair<int, QVariant>>& values,
                            const QString& what) {
-    int& counter = loads_[input == PresetInput::LineIn ? 0 : 1];
+    int& counter = loads_[input == PanelInput::LineIn ? 0 : 1];
     const int generation = ++counter;
     const QList<PresetKey>& keys = presetKeys(input);
     const QList<QObject*>& controls = this->controls(input);
@@ -112,7 +112,7 @@ void PresetControls::apply(PresetInput input, const QList<QPair<int, QVariant>>&
 }
 
 // The current values of the input's controls, in key-table order.
-PresetValues PresetControls::current(PresetInput input) {
+PresetValues PresetControls::current(PanelInput input) {
     PresetValues values;
     const QList<PresetKey>& keys = presetKeys(input);
     const QList<QObject*>& controls = this->controls(input);
@@ -130,13 +130,13 @@ PresetValues PresetControls::current(PresetInput input) {
 
 // The values a new preset stores. LINE IN writes a filter key only when its
 // control exists; MIC IN writes every key.
-PresetValues PresetControls::newPreset(PresetInput input) {
+PresetValues PresetControls::newPreset(PanelInput input) {
     PresetValues values;
     const QList<PresetKey>& keys = presetKeys(input);
     const QList<QObject*>& controls = this->controls(input);
     for (int i = 0; i < keys.size(); ++i) {
         const PresetKey& key = keys.at(i);
-        if (input == PresetInput::LineIn && key.filter != 0 && !controls.at(i)) {
+        if (input == PanelInput::LineIn && key.filter != 0 && !controls.at(i)) {
             traceMissingControl(key, input);
             continue;
         }

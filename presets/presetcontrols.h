@@ -22,16 +22,16 @@ public:
     // order); their handlers send. The handlers' pauses process events, so
     // another load can start inside this one: one of the same input stops
     // this one and the newer wins; one of the other input leaves it running.
-    void apply(PresetInput input, const QList<QPair<int, QVariant>>& values, const QString& what);
+    void apply(PanelInput input, const QList<QPair<int, QVariant>>& values, const QString& what);
     // The current values of the input's controls, in key-table order.
-    PresetValues current(PresetInput input);
+    PresetValues current(PanelInput input);
     // The values a new preset stores. LINE IN writes a filter key only when
     // its control exists; MIC IN writes every key.
-    PresetValues newPreset(PresetInput input);
+    PresetValues newPreset(PanelInput input);
 
 private:
     // The controls of the input's keys, one per key in key-table order.
-    const QList<QObject*>& controls(PresetInput input);
+    const QList<QObject*>& controls(PanelInput input);
 
     MainWindow* window_;
     QList<QObject*> controls_[2];

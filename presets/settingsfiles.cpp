@@ -193,7 +193,7 @@ void MainWindow::loadSettings() {
     if (chosen.isEmpty())
         return;
     currentSettingsFile = chosen;
-    for (PresetInput input : {PresetInput::LineIn, PresetInput::MicIn}) {
+    for (PanelInput input : {PanelInput::LineIn, PanelInput::MicIn}) {
         const QList<PresetKey>& keys = presetKeys(input);
         // Order: block sliders; per filter the type and the four sliders; the
         // block boxes and mutes; the filter enables.

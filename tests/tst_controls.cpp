@@ -345,8 +345,8 @@ void TestControls::tableCoversEveryParameterOnce() {
         ++seen[qMakePair(row.channel, row.parameter)];
     QCOMPARE(controlTable().size(), 167);
     QCOMPARE(seen.size(), 167);
-    QCOMPARE(controlsOf(ControlInput::LineIn).size(), 81);
-    QCOMPARE(controlsOf(ControlInput::MicIn).size(), 86);
+    QCOMPARE(controlsOf(PanelInput::LineIn).size(), 81);
+    QCOMPARE(controlsOf(PanelInput::MicIn).size(), 86);
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         QCOMPARE(it.value(), 1);
     int onFifteen = 0;

@@ -42,18 +42,18 @@ private slots:
         QTest::addColumn<int>("input");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("LINE IN") << int(PresetInput::LineIn) << expectedLineKeys()
+        QTest::newRow("LINE IN") << int(PanelInput::LineIn) << expectedLineKeys()
                                  << expectedNewValues(true);
-        QTest::newRow("MIC IN") << int(PresetInput::MicIn) << expectedMicKeys()
+        QTest::newRow("MIC IN") << int(PanelInput::MicIn) << expectedMicKeys()
                                 << expectedNewValues(false);
     }
     void keyTables() {
         QFETCH(int, input);
         QFETCH(QStringList, keys);
         QFETCH(QStringList, values);
-        QCOMPARE(keys.size(), input == int(PresetInput::LineIn) ? 81 : 86);
+        QCOMPARE(keys.size(), input == int(PanelInput::LineIn) ? 81 : 86);
         QStringList tableKeys, tableValues;
-        for (const PresetKey& key : presetKeys(PresetInput(input))) {
+        for (const PresetKey& key : presetKeys(PanelInput(input))) {
             tableKeys << key.name;
             tableValues << key.newValue.toString();
         }
@@ -84,8 +84,8 @@ private slots:
         QCOMPARE(int(presetGroupKind(group)), kind);
         if (kind != int(PresetGroupKind::Hidden))
             QCOMPARE(presetGroupNumber(group, kind == int(PresetGroupKind::LineIn)
-                                                  ? PresetInput::LineIn
-                                                  : PresetInput::MicIn),
+                                                  ? PanelInput::LineIn
+                                                  : PanelInput::MicIn),
                      number);
     }
 
@@ -125,13 +125,13 @@ private slots:
         QFETCH(QStringList, mic);
         QCOMPARE(writeFile(presetPath(), text), QString());
         QSettings settings(presetPath(), QSettings::IniFormat);
-        QCOMPARE(presetListNames(settings, PresetInput::LineIn), line);
-        QCOMPARE(presetListNames(settings, PresetInput::MicIn), mic);
+        QCOMPARE(presetListNames(settings, PanelInput::LineIn), line);
+        QCOMPARE(presetListNames(settings, PanelInput::MicIn), mic);
     }
 
     void listingOfAMissingFile() {
         QSettings settings(presetPath(), QSettings::IniFormat);
-        QCOMPARE(presetListNames(settings, PresetInput::LineIn), QStringList());
+        QCOMPARE(presetListNames(settings, PanelInput::LineIn), QStringList());
         QVERIFY(!QFileInfo::exists(presetPath()));
     }
 
@@ -140,7 +140,7 @@ private slots:
         QTest::addColumn<int>("input");
         QTest::addColumn<bool>("hiddenFirst");
         QTest::addColumn<QString>("group");
-        const int line = int(PresetInput::LineIn), mic = int(PresetInput::MicIn);
+        const int line = int(PanelInput::LineIn), mic = int(PanelInput::MicIn);
         // The file: "Same" in both inputs (MIC IN's sorts first), "Mic" only in
         // MIC IN, "lindf" as a factory copy and as a user's LINE IN preset.
         QTest::newRow("own input first") << "Same" << line << false << "Preset5";
@@ -180,7 +180,7 @@ private slots:
                  QString());
         QSettings settings(presetPath(), QSettings::IniFormat);
         QCOMPARE(
-            findPresetGroup(settings, name, PresetInput(input),
+            findPresetGroup(settings, name, PanelInput(input),
                             hiddenFirst ? PresetLookup::HiddenFirst : PresetLookup::OwnKindFirst),
             group);
         QCOMPARE(settings.group(), QString());
@@ -218,8 +218,8 @@ private slots:
         QFETCH(int, mic);
         QCOMPARE(writeFile(presetPath(), text), QString());
         QSettings settings(presetPath(), QSettings::IniFormat);
-        QCOMPARE(nextPresetGroupNumber(settings, PresetInput::LineIn), line);
-        QCOMPARE(nextPresetGroupNumber(settings, PresetInput::MicIn), mic);
+        QCOMPARE(nextPresetGroupNumber(settings, PanelInput::LineIn), line);
+        QCOMPARE(nextPresetGroupNumber(settings, PanelInput::MicIn), mic);
     }
 
     void readingTakesFallbacks() {
@@ -228,8 +228,8 @@ private slots:
                                          "comboBox2_F1_1=Notch\n"),
                  QString());
         QSettings settings(presetPath(), QSettings::IniFormat);
-        const QList<QVariant> values = readPresetValues(settings, "Preset1", PresetInput::LineIn);
-        const QList<PresetKey>& keys = presetKeys(PresetInput::LineIn);
+        const QList<QVariant> values = readPresetValues(settings, "Preset1", PanelInput::LineIn);
+        const QList<PresetKey>& keys = presetKeys(PanelInput::LineIn);
         QCOMPARE(values.size(), keys.size());
         QHash<QString, QVariant> byKey;
         for (int i = 0; i < keys.size(); ++i)
@@ -246,7 +246,7 @@ private slots:
     void writtenText() {
         PresetFileWriter writer(presetPath());
         writePresetGroup(writer.settings(), "Preset2_4", QString::fromUtf8("混响"),
-                         newPresetValues(PresetInput::MicIn));
+                         newPresetValues(PanelInput::MicIn));
         QVERIFY(writer.commit());
         const QList<QByteArray> lines = readFile(presetPath()).split('\n');
         for (const char* line : {"[Preset2_4]", "verticalSlider_line_3_3=90", "checkBox_F1_3=true",
@@ -271,15 +271,15 @@ private slots:
         {
             PresetFileWriter writer(presetPath());
             writePresetGroup(writer.settings(), "Preset1", name,
-                             newPresetValues(PresetInput::LineIn));
+                             newPresetValues(PanelInput::LineIn));
             QVERIFY(writer.commit());
         }
         // Read from a copy at another path, so nothing comes from the cache.
         const QString copy = dir->path() + "/copy.ini";
         QVERIFY(QFile::copy(presetPath(), copy));
         QSettings settings(copy, QSettings::IniFormat);
-        QCOMPARE(presetListNames(settings, PresetInput::LineIn), QStringList{name});
-        QCOMPARE(findPresetGroup(settings, name, PresetInput::LineIn, PresetLookup::OwnKindFirst),
+        QCOMPARE(presetListNames(settings, PanelInput::LineIn), QStringList{name});
+        QCOMPARE(findPresetGroup(settings, name, PanelInput::LineIn, PresetLookup::OwnKindFirst),
                  QString("Preset1"));
     }
 
@@ -317,7 +317,7 @@ private slots:
             PresetFileWriter writer(presetPath());
             QVERIFY(writer.isOpen());
             writePresetGroup(writer.settings(), "Preset2", "B",
-                             newPresetValues(PresetInput::LineIn));
+                             newPresetValues(PanelInput::LineIn));
             FileSizeLimit limit(before.size() + 16);
             QVERIFY(!writer.commit());
         }
@@ -335,10 +335,10 @@ private slots:
     void badLineIsNoWriteFailure() {
         QCOMPARE(writeFile(presetPath(), "[Preset1]\nName=A\n[broken\n=\n"), QString());
         PresetFileWriter writer(presetPath());
-        writePresetGroup(writer.settings(), "Preset2", "B", newPresetValues(PresetInput::LineIn));
+        writePresetGroup(writer.settings(), "Preset2", "B", newPresetValues(PanelInput::LineIn));
         QVERIFY(writer.commit());
         QSettings again(presetPath(), QSettings::IniFormat);
-        QCOMPARE(findPresetGroup(again, "B", PresetInput::LineIn, PresetLookup::OwnKindFirst),
+        QCOMPARE(findPresetGroup(again, "B", PanelInput::LineIn, PresetLookup::OwnKindFirst),
                  QString("Preset2"));
     }
 
@@ -430,8 +430,8 @@ private slots:
         QString error;
         QVERIFY2(writeShippedPresetFile(path, &error), qPrintable(error));
         QSettings settings(path, QSettings::IniFormat);
-        QCOMPARE(presetListNames(settings, PresetInput::LineIn), (QStringList{"Reverb1", "EQ1_3"}));
-        QCOMPARE(presetListNames(settings, PresetInput::MicIn),
+        QCOMPARE(presetListNames(settings, PanelInput::LineIn), (QStringList{"Reverb1", "EQ1_3"}));
+        QCOMPARE(presetListNames(settings, PanelInput::MicIn),
                  (QStringList{"Reverb2", "Chorus_Reverb", "Chorus1"}));
         const QStringList types = {"Peaking",  "Low Shelf",      "High Shelf",
                                    "Low Pass", "High Pass",      "Band Pass",

@@ -697,7 +697,7 @@ private slots:
         const QString copy = dir->path() + "/check.ini";
         QVERIFY(QFile::copy(path(), copy));
         QSettings settings(copy, QSettings::IniFormat);
-        QStringList names = presetListNames(settings, PresetInput::LineIn);
+        QStringList names = presetListNames(settings, PanelInput::LineIn);
         QStringList expected{"First"};
         for (const QString prefix : {"A", "B"})
             for (int i = 0; i < count; ++i)

@@ -30,7 +30,7 @@ const char kTypeBoxSheet[] = "\n"
 QList<QComboBox*> filterTypeBoxes(QWidget* window) {
     const QHash<QString, QObject*> objects = objectsByName(window);
     QList<QComboBox*> boxes;
-    for (ControlInput input : {ControlInput::MicIn, ControlInput::LineIn})
+    for (PanelInput input : {PanelInput::MicIn, PanelInput::LineIn})
         for (const ControlRow* row : controlsOf(input))
             if (row->kind == ControlKind::FilterType)
                 if (auto* box = qobject_cast<QComboBox*>(objects.value(row->objectName)))

@@ -67,7 +67,7 @@ struct SliderSpec {
 };
 
 struct BlockSpec {
-    ControlInput input;
+    PanelInput input;
     int startOrder; // where the block's sliders come in the input's start-up sequence
     const char* enable;
     const char* parameter;
@@ -79,7 +79,7 @@ struct BlockSpec {
 };
 
 const QList<BlockSpec>& blockSpecs() {
-    using I = ControlInput;
+    using I = PanelInput;
     static const QList<BlockSpec> specs = {
         {I::LineIn,
          1,
@@ -242,7 +242,7 @@ struct FilterControlQuirk {
 };
 
 struct EqualiserSpec {
-    ControlInput input;
+    PanelInput input;
     const char* enable;
     const char* title;
     const char* pregain;
@@ -256,7 +256,7 @@ struct EqualiserSpec {
 
 const QList<EqualiserSpec>& equaliserSpecs() {
     static const QList<EqualiserSpec> specs = {
-        {ControlInput::LineIn,
+        {PanelInput::LineIn,
          "checkBox_line2_6",
          "label_line2_eq",
          "horizontalSlider_line2_6_1",
@@ -269,7 +269,7 @@ const QList<EqualiserSpec>& equaliserSpecs() {
           {1, ControlKind::FilterGain, "value::", DebugAt::AfterSend, NoQuirk},
           // checkBox2_F1_4: start-up checks filter 4's box a second time.
           {4, ControlKind::FilterEnable, nullptr, DebugAt::None, CheckedAgainAtStartUp}}},
-        {ControlInput::MicIn,
+        {PanelInput::MicIn,
          "checkBox_line_6",
          "label_mic_eq",
          "horizontalSlider_line_6_1",
@@ -432,7 +432,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
 
 QList<ControlRow> buildTable() {
     QList<ControlRow> rows;
-    for (ControlInput input : {ControlInput::LineIn, ControlInput::MicIn}) {
+    for (PanelInput input : {PanelInput::LineIn, PanelInput::MicIn}) {
         for (const BlockSpec& block : blockSpecs())
             if (block.input == input)
                 addBlock(rows, block);
@@ -466,7 +466,7 @@ const ControlRow* findControl(const QString& objectName) {
     return it == index.constEnd() ? nullptr : &controlTable()[it.value()];
 }
 
-QList<const ControlRow*> controlsOf(ControlInput input) {
+QList<const ControlRow*> controlsOf(PanelInput input) {
     QList<const ControlRow*> result;
     for (const ControlRow& row : controlTable())
         if (row.input == input)
@@ -474,7 +474,7 @@ QList<const ControlRow*> controlsOf(ControlInput input) {
     return result;
 }
 
-QList<const ControlRow*> startUpSequence(ControlInput input) {
+QList<const ControlRow*> startUpSequence(PanelInput input) {
     QList<const BlockSpec*> blocks;
     for (const BlockSpec& block : blockSpecs())
         if (block.input == input)

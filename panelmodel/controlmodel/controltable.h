@@ -49,12 +49,12 @@
 //                 verticalSlider_line_4_2_label
 // clang-format on
 
+#include "controlmodel/panelinput.h"
+
 #include <QList>
 #include <QString>
 
 #include <climits>
-
-enum class ControlInput { LineIn, MicIn };
 
 enum class ControlWidget { Slider, CheckBox, ComboBox };
 
@@ -115,7 +115,7 @@ struct ControlRow {
     QString objectName;
     QString parameter;
     int channel = 15;
-    ControlInput input = ControlInput::LineIn;
+    PanelInput input = PanelInput::LineIn;
     ControlWidget widget = ControlWidget::Slider;
     ControlKind kind = ControlKind::BlockSlider;
     int filter = 0;
@@ -133,12 +133,12 @@ struct ControlRow {
 
 const QList<ControlRow>& controlTable();
 const ControlRow* findControl(const QString& objectName);
-QList<const ControlRow*> controlsOf(ControlInput input);
+QList<const ControlRow*> controlsOf(PanelInput input);
 // The controls start-up sets, in the order it sets them: the sliders outside
 // the filters (block by block in the blocks' start order, then the
 // equaliser's pregain), then filter by filter its type box and four sliders.
 // A preset stores the sliders outside the filters in the same order.
-QList<const ControlRow*> startUpSequence(ControlInput input);
+QList<const ControlRow*> startUpSequence(PanelInput input);
 
 // The text a value label shows for a slider value (not Frequency).
 QString labelText(const LabelFormula& formula, int value);

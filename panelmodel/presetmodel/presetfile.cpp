@@ -35,7 +35,7 @@ QString nameOfGroup(QSettings& settings, const QString& group) {
 }
 
 // Whether the group holds every key of the input's preset.
-bool groupHoldsKeysOf(QSettings& settings, const QString& group, PresetInput input) {
+bool groupHoldsKeysOf(QSettings& settings, const QString& group, PanelInput input) {
     settings.beginGroup(group);
     const QStringList list = settings.childKeys();
     settings.endGroup();
@@ -82,7 +82,7 @@ QStringList presetGroupsWithName(QSettings& settings, const QString& name, Prese
     return found;
 }
 
-QString findPresetGroup(QSettings& settings, const QString& name, PresetInput input,
+QString findPresetGroup(QSettings& settings, const QString& name, PanelInput input,
                         PresetLookup order) {
     const PresetGroupKind own = presetGroupKindFor(input);
     const PresetGroupKind first =
@@ -107,7 +107,7 @@ QString findPresetGroup(QSettings& settings, const QString& name, PresetInput in
     return QString();
 }
 
-QStringList presetListNames(QSettings& settings, PresetInput input) {
+QStringList presetListNames(QSettings& settings, PanelInput input) {
     const PresetGroupKind kind = presetGroupKindFor(input);
     QMap<QString, QString> groupToName;
     QSet<QString> namesSeen;
@@ -124,14 +124,14 @@ QStringList presetListNames(QSettings& settings, PresetInput input) {
     }
     QStringList ordered = groupToName.keys();
     std::stable_sort(ordered.begin(), ordered.end(),
-                     input == PresetInput::LineIn ? presetGroupNumberLess : preset2GroupNumberLess);
+                     input == PanelInput::LineIn ? presetGroupNumberLess : preset2GroupNumberLess);
     QStringList names;
     for (const QString& group : ordered)
         names.append(groupToName.value(group));
     return names;
 }
 
-int nextPresetGroupNumber(QSettings& settings, PresetInput input) {
+int nextPresetGroupNumber(QSettings& settings, PanelInput input) {
     const PresetGroupKind kind = presetGroupKindFor(input);
     const QStringList groups = settings.childGroups();
     QList<int> used;
@@ -153,7 +153,7 @@ int nextPresetGroupNumber(QSettings& settings, PresetInput input) {
     return number;
 }
 
-QList<QVariant> readPresetValues(QSettings& settings, const QString& group, PresetInput input) {
+QList<QVariant> readPresetValues(QSettings& settings, const QString& group, PanelInput input) {
     QList<QVariant> values;
     settings.beginGroup(group);
     for (const PresetKey& key : presetKeys(input)) {
@@ -173,7 +173,7 @@ QList<QVariant> readPresetValues(QSettings& settings, const QString& group, Pres
     return values;
 }
 
-PresetValues newPresetValues(PresetInput input) {
+PresetValues newPresetValues(PanelInput input) {
     PresetValues values;
     for (const PresetKey& key : presetKeys(input))
         values.append({key.name, key.newValue});

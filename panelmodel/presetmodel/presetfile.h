@@ -36,25 +36,25 @@ QStringList presetGroupsWithName(QSettings& settings, const QString& name, Prese
 // key of this input (a built-in preset stored under the other prefix). A
 // list load and Delete never find a group of the other input.
 enum class PresetLookup { OwnKindFirst, HiddenFirst };
-QString findPresetGroup(QSettings& settings, const QString& name, PresetInput input,
+QString findPresetGroup(QSettings& settings, const QString& name, PanelInput input,
                         PresetLookup order);
 
 // The display names of the input's list, without "Current_Preset": one per
 // distinct name (the group met first keeps it), ordered by group number;
 // groups of equal number keep their string order.
-QStringList presetListNames(QSettings& settings, PresetInput input);
+QStringList presetListNames(QSettings& settings, PanelInput input);
 
 // A group number above every existing group number of the input.
-int nextPresetGroupNumber(QSettings& settings, PresetInput input);
+int nextPresetGroupNumber(QSettings& settings, PanelInput input);
 
 // The values of one input's keys read from group, in key-table order, each
 // with its fallback when missing: integer 0, boolean false, type "Default".
-QList<QVariant> readPresetValues(QSettings& settings, const QString& group, PresetInput input);
+QList<QVariant> readPresetValues(QSettings& settings, const QString& group, PanelInput input);
 
 using PresetValues = QList<QPair<QString, QVariant>>;
 
 // The new-preset values of every key of the input, in key-table order.
-PresetValues newPresetValues(PresetInput input);
+PresetValues newPresetValues(PanelInput input);
 
 // Writes "Name" and then the given keys into group (created when missing);
 // keys not given keep their values.

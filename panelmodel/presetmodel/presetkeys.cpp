@@ -5,10 +5,6 @@
 
 namespace {
 
-ControlInput controlInput(PresetInput input) {
-    return input == PresetInput::LineIn ? ControlInput::LineIn : ControlInput::MicIn;
-}
-
 // A filter control's place among its filter's keys: 0 type, 1..4 the sliders
 // (coarse, fine, Q, gain), 5 the enable.
 int filterPart(ControlKind kind) {
@@ -53,16 +49,15 @@ PresetKey keyOf(const ControlRow& row) {
     return k;
 }
 
-QList<PresetKey> buildTable(PresetInput input) {
-    const ControlInput controls = controlInput(input);
+QList<PresetKey> buildTable(PanelInput input) {
     QList<PresetKey> keys;
     // The sliders outside the filters, in start-up order.
-    for (const ControlRow* row : startUpSequence(controls))
+    for (const ControlRow* row : startUpSequence(input))
         if (row->filter == 0)
             keys.append(keyOf(*row));
     // The block and equaliser boxes in table order, each mute before its
     // block's enable.
-    const QList<const ControlRow*> rows = controlsOf(controls);
+    const QList<const ControlRow*> rows = controlsOf(input);
     for (const ControlRow* row : rows) {
         if (row->kind == ControlKind::BlockEnable)
             for (const ControlRow* mute : rows)
@@ -74,7 +69,7 @@ QList<PresetKey> buildTable(PresetInput input) {
     // Per filter, LINE IN: type, the four sliders, then the enable; MIC IN:
     // type, the enable right after it, then the four sliders.
     const QList<int> partOrder =
-        input == PresetInput::LineIn ? QList<int>{0, 1, 2, 3, 4, 5} : QList<int>{0, 5, 1, 2, 3, 4};
+        input == PanelInput::LineIn ? QList<int>{0, 1, 2, 3, 4, 5} : QList<int>{0, 5, 1, 2, 3, 4};
     for (int n = 1; n <= 10; ++n)
         for (int part : partOrder)
             for (const ControlRow* row : rows)
@@ -83,41 +78,40 @@ QList<PresetKey> buildTable(PresetInput input) {
     return keys;
 }
 
-bool groupNumberLess(const QString& a, const QString& b, PresetInput input) {
+bool groupNumberLess(const QString& a, const QString& b, PanelInput input) {
     return presetGroupNumber(a, input) < presetGroupNumber(b, input);
 }
 
 } // namespace
 
-const QList<PresetKey>& presetKeys(PresetInput input) {
-    static const QList<PresetKey> line = buildTable(PresetInput::LineIn);
-    static const QList<PresetKey> mic = buildTable(PresetInput::MicIn);
-    return input == PresetInput::LineIn ? line : mic;
+const QList<PresetKey>& presetKeys(PanelInput input) {
+    static const QList<PresetKey> line = buildTable(PanelInput::LineIn);
+    static const QList<PresetKey> mic = buildTable(PanelInput::MicIn);
+    return input == PanelInput::LineIn ? line : mic;
 }
 
-bool presetInputForKind(const QString& kind, PresetInput* input) {
+bool presetInputForKind(const QString& kind, PanelInput* input) {
     if (kind == QLatin1String("Preset")) {
-        *input = PresetInput::LineIn;
+        *input = PanelInput::LineIn;
         return true;
     }
     if (kind == QLatin1String("Preset2")) {
-        *input = PresetInput::MicIn;
+        *input = PanelInput::MicIn;
         return true;
     }
     return false;
 }
 
-QString presetKindName(PresetInput input) {
-    return input == PresetInput::LineIn ? QStringLiteral("Preset") : QStringLiteral("Preset2");
+QString presetKindName(PanelInput input) {
+    return input == PanelInput::LineIn ? QStringLiteral("Preset") : QStringLiteral("Preset2");
 }
 
-QString presetGroupPrefix(PresetInput input) {
-    return input == PresetInput::LineIn ? QStringLiteral("Preset") : QStringLiteral("Preset2_");
+QString presetGroupPrefix(PanelInput input) {
+    return input == PanelInput::LineIn ? QStringLiteral("Preset") : QStringLiteral("Preset2_");
 }
 
-QString presetGroupName(PresetInput input, int number) {
-    return (input == PresetInput::LineIn ? QStringLiteral("Preset%1")
-                                         : QStringLiteral("Preset2_%1"))
+QString presetGroupName(PanelInput input, int number) {
+    return (input == PanelInput::LineIn ? QStringLiteral("Preset%1") : QStringLiteral("Preset2_%1"))
         .arg(number, 0, 10);
 }
 
@@ -129,18 +123,18 @@ PresetGroupKind presetGroupKind(const QString& group) {
     return PresetGroupKind::Hidden;
 }
 
-PresetGroupKind presetGroupKindFor(PresetInput input) {
-    return input == PresetInput::LineIn ? PresetGroupKind::LineIn : PresetGroupKind::MicIn;
+PresetGroupKind presetGroupKindFor(PanelInput input) {
+    return input == PanelInput::LineIn ? PresetGroupKind::LineIn : PresetGroupKind::MicIn;
 }
 
-int presetGroupNumber(const QString& group, PresetInput input) {
+int presetGroupNumber(const QString& group, PanelInput input) {
     return group.mid(presetGroupPrefix(input).size()).toInt();
 }
 
 bool presetGroupNumberLess(const QString& a, const QString& b) {
-    return groupNumberLess(a, b, PresetInput::LineIn);
+    return groupNumberLess(a, b, PanelInput::LineIn);
 }
 
 bool preset2GroupNumberLess(const QString& a, const QString& b) {
-    return groupNumberLess(a, b, PresetInput::MicIn);
+    return groupNumberLess(a, b, PanelInput::MicIn);
 }

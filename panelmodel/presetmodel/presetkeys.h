@@ -1,11 +1,10 @@
 #pragma once
 
+#include "controlmodel/panelinput.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
-
-// The two inputs a preset can belong to.
-enum class PresetInput { LineIn, MicIn };
 
 // How a key's value is stored: a slider value, a check state or the text of a
 // filter-type box.
@@ -26,25 +25,25 @@ struct PresetKey {
 // The keys of one input's preset, in the order in which every writer writes
 // them and the loader reads them (and so the order in which a load moves the
 // controls and sends): 81 for LINE IN, 86 for MIC IN.
-const QList<PresetKey>& presetKeys(PresetInput input);
+const QList<PresetKey>& presetKeys(PanelInput input);
 
 // Preset kinds as the operations receive them: "Preset" (LINE IN) and
 // "Preset2" (MIC IN). Returns false for any other text.
-bool presetInputForKind(const QString& kind, PresetInput* input);
-QString presetKindName(PresetInput input);
+bool presetInputForKind(const QString& kind, PanelInput* input);
+QString presetKindName(PanelInput input);
 
 // Group names: "Preset%1" (LINE IN) and "Preset2_%1" (MIC IN).
-QString presetGroupPrefix(PresetInput input);
-QString presetGroupName(PresetInput input, int number);
+QString presetGroupPrefix(PanelInput input);
+QString presetGroupName(PanelInput input, int number);
 
 // Which input a group belongs to, by its name's prefix ("Preset2_" tested
 // first, case-sensitive); any other group is hidden from the lists.
 enum class PresetGroupKind { LineIn, MicIn, Hidden };
 PresetGroupKind presetGroupKind(const QString& group);
-PresetGroupKind presetGroupKindFor(PresetInput input);
+PresetGroupKind presetGroupKindFor(PanelInput input);
 
 // The number after a group's prefix; text that is no decimal int counts as 0.
-int presetGroupNumber(const QString& group, PresetInput input);
+int presetGroupNumber(const QString& group, PanelInput input);
 
 // Sort orders of the group names of each input by group number.
 bool presetGroupNumberLess(const QString& a, const QString& b);

@@ -17,7 +17,7 @@ struct Setting {
 // Starts from the new-preset values and replaces the given keys. A key that
 // is not in the input's table is a mistake in the data below and stops the
 // program (the generator runs at build time, so the build fails).
-PresetValues presetWith(PresetInput input, const QList<Setting>& settings) {
+PresetValues presetWith(PanelInput input, const QList<Setting>& settings) {
     PresetValues values = newPresetValues(input);
     for (const Setting& setting : settings) {
         auto it = std::find_if(values.begin(), values.end(),
@@ -159,8 +159,8 @@ QList<Setting> chorus1() {
 } // namespace
 
 QList<ShippedPreset> shippedPresets() {
-    const PresetInput line = PresetInput::LineIn;
-    const PresetInput mic = PresetInput::MicIn;
+    const PanelInput line = PanelInput::LineIn;
+    const PanelInput mic = PanelInput::MicIn;
     const PresetValues lineNew = newPresetValues(line);
     const PresetValues micNew = newPresetValues(mic);
     const PresetValues lineReverb = presetWith(line, reverb1());

@@ -9,7 +9,7 @@
 struct ShippedPreset {
     QString group;
     QString name;
-    PresetInput input;
+    PanelInput input;
     PresetValues values; // every key of the input, in key-table order
 };
 
