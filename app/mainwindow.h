@@ -43,12 +43,14 @@ public:
     void setdisable(QSlider* slider);
     void initcombox();
     void combox_setstyle();
+    // Nothing in the program calls it.
     void setupScrollAreaWidgetContents();
 
     // ---- device/: port lists, connecting, read-back
     void update_outlist();
     void update_inlist();
     void setActionCheckedState(QMenu* menu, const QString& label, bool checked);
+    // Nothing in the program calls it.
     bool shouldActionBeChecked(QAction* action);
     void handleMidiOutDevice(QString label);
     void connectMidiOutDevice(QString label);
@@ -57,13 +59,16 @@ public:
     bool connectCorrespondingInDevice(QString inLabel);
     void displayConnectionError(const QString& kind, const QString& name);
     void handleMidiInDevice(QString label);
+    // Nothing in the program calls it.
     void connectMidiDevice(QString name, bool isOutput);
     void resetPresetComboBox();
     void startCheckingDevices();
     void updateUI_readflag(int status, int controller, int value);
     void updateUI_line(int status, int controller, int value);
     void updateUI_mic(int status, int controller, int value);
+    // Nothing in the program calls it.
     void updateUI_saveflag(int status, int controller, int value);
+    // Nothing in the program calls it.
     void updateUI_factory(int status, int controller, int value);
     // The read request, its time-out and the received parameters' controls,
     // made on first use.
@@ -83,6 +88,7 @@ public:
     QString findGroupNameForPresetName(class QSettings& settings, const QString& presetName);
     void loadPreset(const QString& presetName, const QString& kind);
     // Save and Add report whether the preset file was written.
+    // Nothing in the program calls it.
     bool savePreset(const QString& presetName, const QString& kind);
     bool savePreset_new(const QString& presetName, const QString& kind);
     void savePresetWithName(const QString& kind, QComboBox* box);
@@ -95,6 +101,7 @@ public:
     // ---- app/: About dialog, user manuals, Exit
 
 public slots:
+    // Nothing in the program calls it.
     void update_device_list();
     void update_list();
     void onMidiMessageReceived(const QByteArray& message);
@@ -105,7 +112,9 @@ protected slots:
 
 private slots:
     void saveSettings();
+    // Nothing in the program calls it.
     void loadSettings();
+    // Nothing in the program calls it.
     void onDeviceChanged();
     void checkActionState11();
 
@@ -259,6 +268,7 @@ private slots:
     void on_checkBox_F1_8_stateChanged(int arg1);
     void on_checkBox_F1_9_stateChanged(int arg1);
     void on_checkBox_F1_10_stateChanged(int arg1);
+    // Nothing in the program calls it.
     void on_checkBox2_F4_1_stateChanged(int arg1);
     // Equaliser filter types
     void on_comboBox2_F1_1_currentIndexChanged(int index);
@@ -281,6 +291,7 @@ private slots:
     void on_comboBox_F1_8_currentIndexChanged(int index);
     void on_comboBox_F1_9_currentIndexChanged(int index);
     void on_comboBox_F1_10_currentIndexChanged(int index);
+    // Nothing in the program calls these twenty (no signal of this name takes a text).
     void on_comboBox2_F1_1_currentIndexChanged(const QString& arg1);
     void on_comboBox2_F1_2_currentIndexChanged(const QString& arg1);
     void on_comboBox2_F1_3_currentIndexChanged(const QString& arg1);
@@ -303,9 +314,11 @@ private slots:
     void on_comboBox_F1_10_currentIndexChanged(const QString& arg1);
     // Preset bars
     void on_preset_comboBox_line_currentIndexChanged(int index);
+    // Nothing in the program calls it.
     void on_preset_comboBox_line_currentIndexChanged(const QString& arg1);
     void on_preset_comboBox_line_currentTextChanged(const QString& arg1);
     void on_preset_comboBox_line2_currentIndexChanged(int index);
+    // Nothing in the program calls it.
     void on_preset_comboBox_line2_currentIndexChanged(const QString& arg1);
     void on_preset_comboBox_line2_currentTextChanged(const QString& arg1);
     void on_ad_preset_2_clicked();

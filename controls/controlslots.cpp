@@ -211,7 +211,7 @@ ORV_TYPE_SLOT(comboBox_F1_10)
 #undef ORV_BOX_SLOT
 #undef ORV_TYPE_SLOT
 
-// No object of this name exists; nothing calls it.
+// Nothing in the program calls it: no object of this name exists.
 void MainWindow::on_checkBox2_F4_1_stateChanged(int) {}
 
 // Connected twice (by name and by the constructor): runs twice per press.

@@ -186,7 +186,7 @@ void MainWindow::saveSettingsAs() {
 }
 
 // Reads control values kept outside any group, with fallbacks of its own.
-// Nothing in the program reaches it.
+// Nothing in the program calls it.
 void MainWindow::loadSettings() {
     const QString chosen =
         QFileDialog::getOpenFileName(this, tr("Load Settings"), QString(), settingsFileFilter());
