@@ -16,7 +16,6 @@
 #include <QFont>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSlider>
 

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "presetmodel/presetfile.h"
 #include "presetmodel/presetkeys.h"
+#include "presetmodel/wholefile.h"
 #include "presets/presetcontrols.h"
 #include "ui_mainwindow.h"
 
@@ -17,7 +18,6 @@
 #include <QFont>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSlider>
 
@@ -35,17 +35,8 @@ bool samePath(const QString& a, const QString& b) {
 // Copies the preset file's bytes to target in one step (the target is
 // replaced only when the whole copy has been written).
 bool copyPresetFileTo(const QString& source, const QString& target) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    // A read that fails part way must not pass for a short file.
-    if (in.error() != QFileDevice::NoError)
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+    QByteArray bytes;
+    return readWholeFile(source, &bytes) && replaceWholeFile(target, bytes);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "presetmodel/presetfile.h"
 
+#include "presetmodel/wholefile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -366,18 +368,10 @@ PresetFileWriter::PresetFileWriter(const QString& path) : path_(path), lock_(pat
     }
     // Read under the lock: what another writer put there before is kept.
     QByteArray bytes;
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qDebug() << "Error: cannot read the preset file" << path;
-            return;
-        }
-        bytes = file.readAll();
-        // Writing back what a failed read gave would lose the other presets.
-        if (file.error() != QFileDevice::NoError) {
-            qDebug() << "Error: cannot read the preset file" << path;
-            return;
-        }
+    // Writing back what a failed read gave would lose the other presets.
+    if (QFileInfo::exists(path) && !readWholeFile(path, &bytes)) {
+        qDebug() << "Error: cannot read the preset file" << path;
+        return;
     }
     copy_.reset(new PresetWorkingCopy(path, bytes));
     if (copy_->isMade())
