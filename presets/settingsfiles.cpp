@@ -39,6 +39,32 @@ bool copyPresetFileTo(const QString& source, const QString& target) {
     return readWholeFile(source, &bytes) && replaceWholeFile(target, bytes);
 }
 
+// The file commands' failure box.
+void warnFileError(MainWindow* window, const QString& text) {
+    QMessageBox::warning(window, MainWindow::tr("Error"), text, QMessageBox::Ok);
+}
+
+// Saves a copy of the preset file as target, the settings file, and shows
+// what became of it. The target may be the preset file itself (after File >
+// Open of it): it already holds every preset.
+bool writeSettingsFile(MainWindow* window, const QString& target) {
+    const QString presetPath = window->getIniFilePath();
+    if (!QFileInfo::exists(presetPath)) {
+        warnFileError(window, MainWindow::tr("Source file not found: %1").arg(presetPath));
+        return false;
+    }
+    if (!samePath(target, presetPath) && !copyPresetFileTo(presetPath, target)) {
+        warnFileError(window, MainWindow::tr("Failed to save settings. Could not copy file."));
+        return false;
+    }
+    return true;
+}
+
+void reportSettingsSaved(MainWindow* window) {
+    QMessageBox::information(window, MainWindow::tr("Save File"),
+                             MainWindow::tr("Save file success."), QMessageBox::Ok);
+}
+
 } // namespace
 
 // ---- Settings files
@@ -54,10 +80,8 @@ void MainWindow::on_actionOpen_triggered() {
     const QString presetPath = getIniFilePath();
     const QString folder = QFileInfo(presetPath).absolutePath();
     if (!QDir().mkpath(folder)) {
-        QMessageBox::warning(
-            this, tr("Error"),
-            tr("Failed to create the folder %1.").arg(QDir::toNativeSeparators(folder)),
-            QMessageBox::Ok);
+        warnFileError(this,
+                      tr("Failed to create the folder %1.").arg(QDir::toNativeSeparators(folder)));
         return;
     }
     QByteArray bytes;
@@ -66,29 +90,23 @@ void MainWindow::on_actionOpen_triggered() {
     case SettingsSourceResult::Read:
         break;
     case SettingsSourceResult::CannotOpen:
-        QMessageBox::warning(this, tr("Error"), tr("Failed to open the source file."),
-                             QMessageBox::Ok);
+        warnFileError(this, tr("Failed to open the source file."));
         return;
     case SettingsSourceResult::NotRegularFile:
-        QMessageBox::warning(this, tr("Error"),
-                             tr("%1 is not a regular file, so it cannot be a settings file. The "
-                                "presets were left as they were.")
-                                 .arg(shown),
-                             QMessageBox::Ok);
+        warnFileError(this, tr("%1 is not a regular file, so it cannot be a settings file. The "
+                               "presets were left as they were.")
+                                .arg(shown));
         return;
     case SettingsSourceResult::TooLarge:
-        QMessageBox::warning(this, tr("Error"),
-                             tr("%1 is larger than %2 MB, more than any settings file holds. "
-                                "The presets were left as they were.")
-                                 .arg(shown)
-                                 .arg(kMaxSettingsFileSize / (1024 * 1024)),
-                             QMessageBox::Ok);
+        warnFileError(this, tr("%1 is larger than %2 MB, more than any settings file holds. "
+                               "The presets were left as they were.")
+                                .arg(shown)
+                                .arg(kMaxSettingsFileSize / (1024 * 1024)));
         return;
     case SettingsSourceResult::ReadFailed:
         // A read that fails part way would replace every preset with what
         // little was read.
-        QMessageBox::warning(this, tr("Error"), tr("Failed to read the source file."),
-                             QMessageBox::Ok);
+        warnFileError(this, tr("Failed to read the source file."));
         return;
     }
     // Opening the preset file itself copies nothing.
@@ -99,12 +117,10 @@ void MainWindow::on_actionOpen_triggered() {
             break;
         case PresetReplaceResult::NotLocked:
         case PresetReplaceResult::NotCreated:
-            QMessageBox::warning(this, tr("Error"), tr("Failed to create the destination file."),
-                                 QMessageBox::Ok);
+            warnFileError(this, tr("Failed to create the destination file."));
             return;
         case PresetReplaceResult::NotWritten:
-            QMessageBox::warning(this, tr("Error"), tr("Failed to write to the destination file."),
-                                 QMessageBox::Ok);
+            warnFileError(this, tr("Failed to write to the destination file."));
             return;
         }
     }
@@ -125,21 +141,8 @@ void MainWindow::saveSettings() {
         saveSettingsAs();
         return;
     }
-    const QString presetPath = getIniFilePath();
-    if (!QFileInfo::exists(presetPath)) {
-        QMessageBox::warning(this, tr("Error"), tr("Source file not found: %1").arg(presetPath),
-                             QMessageBox::Ok);
-        return;
-    }
-    // The current settings file may be the preset file itself (after File >
-    // Open of it): it already holds every preset.
-    if (!samePath(currentSettingsFile, presetPath) &&
-        !copyPresetFileTo(presetPath, currentSettingsFile)) {
-        QMessageBox::warning(this, tr("Error"), tr("Failed to save settings. Could not copy file."),
-                             QMessageBox::Ok);
-        return;
-    }
-    QMessageBox::information(this, tr("Save File"), tr("Save file success."), QMessageBox::Ok);
+    if (writeSettingsFile(this, currentSettingsFile))
+        reportSettingsSaved(this);
 }
 
 void MainWindow::saveSettingsAs() {
@@ -161,19 +164,10 @@ void MainWindow::saveSettingsAs() {
                 return;
         }
     }
-    const QString presetPath = getIniFilePath();
-    if (!QFileInfo::exists(presetPath)) {
-        QMessageBox::warning(this, tr("Error"), tr("Source file not found: %1").arg(presetPath),
-                             QMessageBox::Ok);
+    if (!writeSettingsFile(this, name))
         return;
-    }
-    if (!samePath(name, presetPath) && !copyPresetFileTo(presetPath, name)) {
-        QMessageBox::warning(this, tr("Error"), tr("Failed to save settings. Could not copy file."),
-                             QMessageBox::Ok);
-        return;
-    }
     currentSettingsFile = name;
-    QMessageBox::information(this, tr("Save File"), tr("Save file success."), QMessageBox::Ok);
+    reportSettingsSaved(this);
 }
 
 // Reads control values kept outside any group, with fallbacks of its own.

@@ -68,19 +68,11 @@ private:
             if (isShown(shorter))
                 return matchedFace(shorter);
         }
-        QFont generic;
-        switch (kindOf(family)) {
-        case QFont::Serif:
-            generic.setFamily(QStringLiteral("serif"));
-            break;
-        case QFont::Monospace:
-            generic.setFamily(QStringLiteral("monospace"));
-            break;
-        default:
-            generic.setFamily(QStringLiteral("sans-serif"));
-            break;
-        }
-        generic.setStyleHint(kindOf(family));
+        const QFont::StyleHint kind = kindOf(family);
+        QFont generic(kind == QFont::Serif       ? QStringLiteral("serif")
+                      : kind == QFont::Monospace ? QStringLiteral("monospace")
+                                                 : QStringLiteral("sans-serif"));
+        generic.setStyleHint(kind);
         return QFontInfo(generic).family();
     }
 
