@@ -6,6 +6,7 @@
 #include "ui/fontfix.h"
 #include "ui/lifetime.h"
 #include "ui/selectedstrip.h"
+#include "ui/slotsbyname.h"
 #include "ui_mainwindow.h"
 
 #include <QEvent>
@@ -20,6 +21,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The input port object is the window's first child and exists before the form.
     midiIn = new QMidiIn(this);
     ui->setupUi(this);
+    connectSlotsByObjectName(this);
     fitFormFonts(this);
 
     currentPage = 1;

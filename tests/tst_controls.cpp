@@ -17,7 +17,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
@@ -133,6 +135,7 @@ private slots:
 
     // Construction and start-up.
     void slotsConnectedByName();
+    void slotConnectionsMatchQtsOwn();
     void startupSendsCounted();
     void startupRangesAndValues_data();
     void startupRangesAndValues();
@@ -383,6 +386,44 @@ void TestControls::slotsConnectedByName() {
     std::sort(unmatched.begin(), unmatched.end());
     std::sort(expected.begin(), expected.end());
     QCOMPARE(unmatched, expected);
+}
+
+// The window connects its handlers with a connector of its own. Qt's
+// connection by name, run on a second window, must trace exactly the same
+// connections and warnings, in the same order and under the same category.
+void TestControls::slotConnectionsMatchQtsOwn() {
+    static const char name[] = "qt.core.qmetaobject.connectslotsbyname";
+    // Shows the category's debug lines (the connections) and leaves every
+    // other category to the filter in place.
+    static QLoggingCategory::CategoryFilter previous = nullptr;
+    previous = QLoggingCategory::installFilter([](QLoggingCategory* each) {
+        if (previous)
+            previous(each);
+        if (qstrcmp(each->categoryName(), name) == 0)
+            each->setEnabled(QtDebugMsg, true);
+    });
+    const auto restoreFilter = qScopeGuard([] { QLoggingCategory::installFilter(previous); });
+    const QString category = QLatin1String(name);
+    const auto linesOf = [&category](const TraceRecorder& recorder) {
+        QStringList lines;
+        for (const TraceRecorder::Entry& entry : recorder.entries())
+            if (entry.category == category)
+                lines.append(QString::number(entry.type) + QLatin1Char(' ') + entry.text);
+        return lines;
+    };
+    QStringList ours;
+    QStringList qts;
+    {
+        trace->clear();
+        MainWindow other;
+        ours = linesOf(*trace);
+        trace->clear();
+        QMetaObject::connectSlotsByName(&other);
+        qts = linesOf(*trace);
+    }
+    QCOMPARE(ours.size(), 192 + 24);
+    QCOMPARE(ours.filter(QStringLiteral("QObject::connect(")).size(), 192);
+    QCOMPARE(ours, qts);
 }
 
 void TestControls::startupSendsCounted() {
