@@ -24,7 +24,9 @@ namespace {
 // so an event finds its block by masking its address. Each block keeps its
 // own free slots and count of live events; a block whose events are all
 // deleted is given back, except the last one that has room, which stays for
-// the next event. Pages of a block that no event has touched take no memory.
+// the next event. A block is one huge page where the system offers them (a
+// load then takes one page fault per block instead of 512); elsewhere, pages
+// of a block that no event has touched take no memory.
 constexpr std::size_t blockSize = 2 * 1024 * 1024;
 constexpr std::size_t slotSize = sizeof(QMidiEvent);
 static_assert(slotSize % alignof(QMidiEvent) == 0, "slots keep the event's alignment");
@@ -60,6 +62,8 @@ Block* mapBlock() {
     const std::uintptr_t end = start + 2 * blockSize;
     if (end > aligned + blockSize)
         munmap(reinterpret_cast<void*>(aligned + blockSize), end - aligned - blockSize);
+    // Only advice: without huge pages the block stays in small ones.
+    madvise(reinterpret_cast<void*>(aligned), blockSize, MADV_HUGEPAGE);
     return reinterpret_cast<Block*>(aligned);
 }
 
