@@ -3,6 +3,7 @@
 #include "presets/presetcontrols.h"
 
 #include "app/mainwindow.h"
+#include "ui/objectsbyname.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,15 +12,17 @@
 
 namespace {
 
-// The control that a key stores, found by its object name anywhere in the window.
-QObject* findPresetControl(MainWindow* window, const PresetKey& key) {
+// The control that a key stores, found by its object name anywhere in the
+// window (objects: the window's objects by name).
+QObject* findPresetControl(const QHash<QString, QObject*>& objects, const PresetKey& key) {
+    QObject* object = objects.value(key.name);
     switch (key.kind) {
     case PresetValueKind::Integer:
-        return window->findChild<QSlider*>(key.name);
+        return qobject_cast<QSlider*>(object);
     case PresetValueKind::Boolean:
-        return window->findChild<QCheckBox*>(key.name);
+        return qobject_cast<QCheckBox*>(object);
     case PresetValueKind::FilterType:
-        return window->findChild<QComboBox*>(key.name);
+        return qobject_cast<QComboBox*>(object);
     }
     return nullptr;
 }
@@ -76,12 +79,13 @@ PresetControls& MainWindow::presetControls() {
 PresetControls::PresetControls(MainWindow* window) : QObject(window), window_(window) {}
 
 // A search of the window's objects costs more than a whole load's other work,
-// so each key is looked up once.
+// so the keys are looked up once, in one walk of the window.
 const QList<QObject*>& PresetControls::controls(PanelInput input) {
     QList<QObject*>& controls = controls_[input == PanelInput::LineIn ? 0 : 1];
     if (controls.isEmpty()) {
+        const QHash<QString, QObject*> objects = objectsByName(window_);
         for (const PresetKey& key : presetKeys(input))
-            controls.append(findPresetControl(window_, key));
+            controls.append(findPresetControl(objects, key));
     }
     return controls;
 }
