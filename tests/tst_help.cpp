@@ -55,8 +55,10 @@ bool writeFile(const QString& path, const QByteArray& data) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
-// Text of a PDF as the poppler tools extract it.
-QString pdfText(const QByteArray& pdf, QString* error) {
+// Text of a PDF as the poppler tools extract it; with "-raw" in the order in
+// which the page draws it (a table row by row, each cell whole) rather than in
+// columns.
+QString pdfText(const QByteArray& pdf, QString* error, const QStringList& options = {}) {
     QTemporaryDir dir;
     const QString path = dir.filePath("manual.pdf");
     if (!writeFile(path, pdf)) {
@@ -64,7 +66,7 @@ QString pdfText(const QByteArray& pdf, QString* error) {
         return QString();
     }
     QProcess process;
-    process.start("pdftotext", {"-enc", "UTF-8", path, "-"});
+    process.start("pdftotext", QStringList{"-enc", "UTF-8"} + options + QStringList{path, "-"});
     if (!process.waitForStarted()) {
         *error = "pdftotext (poppler-utils) cannot be started";
         return QString();
@@ -200,6 +202,9 @@ private slots:
     void manualPagesBreakWell();
     void manualToolBreaksPagesWell_data();
     void manualToolBreaksPagesWell();
+    void manualsKeepEveryWord_data();
+    void manualsKeepEveryWord();
+    void manualToolKeepsEveryWord();
 
 private:
     UrlRecorder browser;
@@ -414,11 +419,10 @@ namespace {
 
 // What a manual's Markdown source says about its layout: the headings, and
 // for each table its header cells and the first cell of each body row.
-// A line of text as it compares with what the PDF tools extract: the Latin
-// font's ligatures come out as their own letters or, for "ti", as a blank.
+// A line of text as it compares with what the PDF tools extract: compatibility
+// forms folded, blanks simplified.
 QString comparable(QString text) {
     text = text.normalized(QString::NormalizationForm_KC);
-    text.replace("ti", " ");
     return text.simplified();
 }
 
@@ -572,6 +576,148 @@ void TestAboutDialog::manualToolBreaksPagesWell() {
     const QStringList faults = pageFaults(readBytes(pdf), outlineOf(markdown), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+namespace {
+
+// The text of a Markdown source as a reader sees it: without heading and list
+// marks, table rules and bars, emphasis marks and code quotes.
+QString plainTextOf(const QString& markdown) {
+    static const QRegularExpression tableRule("^\\|[-|: ]+\\|$");
+    static const QRegularExpression headingMark("^#+\\s+");
+    static const QRegularExpression listMark("^([-*+]|\\d+\\.)\\s+");
+    QStringList lines;
+    for (QString line : markdown.split('\n')) {
+        line = line.trimmed();
+        if (tableRule.match(line).hasMatch())
+            continue;
+        if (line.startsWith('#'))
+            line.remove(headingMark);
+        else
+            line.remove(listMark);
+        line.replace('|', ' ');
+        line.remove('*').remove('`');
+        lines << line;
+    }
+    return lines.join('\n');
+}
+
+// Chinese characters and full-width signs: a line may break between any two.
+bool isWide(char32_t c) {
+    return QChar::script(c) == QChar::Script_Han || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// The words of a text in reading order, as a search finds them: the runs of
+// letters, digits and signs between blanks, and each wide character on its
+// own, so that where the lines of a page break does not matter. A word broken
+// after its hyphen at the end of a line is one word.
+QStringList wordsOf(QString text) {
+    static const QRegularExpression brokenAfterHyphen("(\\w-)\\n(?=\\w)");
+    text.replace(brokenAfterHyphen, "\\1");
+    QStringList words;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty())
+            words << word;
+        word.clear();
+    };
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isSpace(c)) {
+            endWord();
+        } else if (isWide(c)) {
+            endWord();
+            words << QString::fromUcs4(&c, 1);
+        } else {
+            word += QString::fromUcs4(&c, 1);
+        }
+    }
+    endWord();
+    return words;
+}
+
+// The first word of the source that the PDF's text does not have, in the
+// source's order, with the words before it; empty when every one is there.
+// The PDF may have words of its own in between: list numbers, page numbers
+// and table header rows repeated on a new page.
+QString firstMissingWord(const QStringList& source, const QStringList& pdf) {
+    int at = 0;
+    for (int i = 0; i < source.size(); ++i) {
+        const int found = pdf.indexOf(source[i], at);
+        if (found < 0)
+            return QString("\"%1\" (word %2 of %3, after \"%4\")")
+                .arg(source[i])
+                .arg(i + 1)
+                .arg(source.size())
+                .arg(source.mid(qMax(0, i - 8), qMin(i, 8)).join(' '));
+        at = found + 1;
+    }
+    return QString();
+}
+
+} // namespace
+
+void TestAboutDialog::manualsKeepEveryWord_data() {
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("English") << QString(englishResource) << "user-guide.en.md";
+    QTest::newRow("Chinese") << QString(chineseResource) << "user-guide.zh.md";
+    QTest::newRow("user manual") << QString(userManualResource) << "quick-start.md";
+}
+
+// Every word of a manual's source is in its PDF's text, as written and in
+// order, so that a viewer finds and copies it.
+void TestAboutDialog::manualsKeepEveryWord() {
+    QFETCH(QString, resource);
+    QFETCH(QString, source);
+    const QString sourcePath =
+        QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../resources/manuals/" + source;
+    const QByteArray markdown = readBytes(sourcePath);
+    QVERIFY2(!markdown.isEmpty(), qPrintable(sourcePath));
+    const QStringList words = wordsOf(plainTextOf(QString::fromUtf8(markdown)));
+    QVERIFY(words.size() > 100);
+
+    QString error;
+    const QString text = pdfText(readBytes(resource), &error, {"-raw"});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString missing = firstMissingWord(words, wordsOf(text));
+    QVERIFY2(missing.isEmpty(), qPrintable("missing from the PDF's text: " + missing));
+}
+
+// The manual tool keeps the text of words that the Latin font would join
+// into ligatures, in every kind of text a manual has.
+void TestAboutDialog::manualToolKeepsEveryWord() {
+    const QString tool = QCoreApplication::applicationDirPath() + "/../resources/orv-manualtool";
+    QVERIFY2(QFileInfo(tool).isExecutable(), qPrintable(tool));
+
+    const QString markdown =
+        "# Fifty official affixes\n\n"
+        "Efficient staff shuffle the settings: fitting attention, flat raffles, "
+        "the fjord's skiffs, a stiff buffet and the afterthought of the 3rd "
+        "Thursday.\n\n"
+        "## *Stiff* traffic, **flights** and `offsets`\n\n"
+        "- difficult **effects** of *sniffing* the fluffy waffles;\n"
+        "- the soft shift of a lofty gift.\n\n"
+        "1. Suffix the first filter.\n"
+        "2. Buffer the butter, then flatten it.\n\n"
+        "| affix | ruffled fifth |\n"
+        "|---|---|\n"
+        "| stuffing | **fifteen** flutters |\n"
+        "| ``tt ti fi ff`` | attitude of the little kitten |\n";
+    QTemporaryDir dir;
+    const QString source = dir.filePath("guide.md");
+    const QString pdf = dir.filePath("guide.pdf");
+    QVERIFY(writeFile(source, markdown.toUtf8()));
+    QProcess run;
+    run.start(tool, {"--font", "Carlito", source, pdf});
+    QVERIFY(run.waitForFinished(120000));
+    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+
+    QString error;
+    const QString text = pdfText(readBytes(pdf), &error, {"-raw"});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString missing = firstMissingWord(wordsOf(plainTextOf(markdown)), wordsOf(text));
+    QVERIFY2(missing.isEmpty(), qPrintable("missing from the PDF's text: " + missing));
 }
 
 // ---------------------------------------------------------------------------

@@ -181,7 +181,17 @@ int main(int argc, char** argv) {
         return fail(QString("cannot read %1: %2").arg(source.fileName(), source.errorString()));
     const QString markdown = QString::fromUtf8(source.readAll());
 
-    const QFont font(family, 11);
+    QFont font(family, 11);
+    // No ligatures: the PDF maps a glyph back to text only through the font's
+    // character map, where a ligature of "f" and "i" stands for the single
+    // sign U+FB01 and one of "t" and "i" for nothing at all, so search and
+    // copy would miss those words while the page looks right. Qt forms no
+    // ligatures in text with letter spacing, since it cannot space the
+    // letters inside one; the spacing used, 1/64 of a percent of each advance
+    // (the finest step Qt keeps), moves nothing visibly and keeps the lines
+    // and pages as they are. Headings, code and tables take it over from the
+    // document's font.
+    font.setLetterSpacing(QFont::PercentageSpacing, 100 + 1.0 / 64);
     if (QFontInfo(font).family() != family)
         return fail(QString("the font family \"%1\" cannot be used").arg(family));
 
