@@ -39,9 +39,9 @@
 
 namespace {
 
-const char* const englishResource = ":/image/Velqor(ORV-4)+Instruction.pdf";
-const char* const chineseResource = ":/image/Velqor（ORV-4）说明书.pdf";
-const char* const userManualResource = ":/image/manual.pdf";
+const char* const kEnglishResource = ":/image/Velqor(ORV-4)+Instruction.pdf";
+const char* const kChineseResource = ":/image/Velqor（ORV-4）说明书.pdf";
+const char* const kUserManualResource = ":/image/manual.pdf";
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -89,13 +89,13 @@ QString manualFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/manuals";
 }
 
-const QFile::Permissions allPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                          QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+const QFile::Permissions kAllPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 // Run as a child process of the test: builds a window, opens the English
 // manual, prints the path the viewer was given and quits.
-const char* const openManualAndQuit = "--open-manual-and-quit";
+const char* const kOpenManualAndQuit = "--open-manual-and-quit";
 
 QLabel* linkLabel(QWidget* dialog) {
     const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
@@ -269,7 +269,7 @@ void TestAboutDialog::paintsTheTitleBarAndCaption() {
     // The caption: dark text inside the bar, starting at 5 pixels from the left.
     int darkPixels = 0;
     int leftmost = image.width();
-    for (int y = 0; y < CustomDialog::titleBarHeight; ++y)
+    for (int y = 0; y < CustomDialog::kTitleBarHeight; ++y)
         for (int x = 1; x < image.width() - 1; ++x)
             if (image.pixelColor(x, y).lightness() < 80) {
                 ++darkPixels;
@@ -392,11 +392,11 @@ void TestAboutDialog::linkOpensInTheBrowser() {
 void TestAboutDialog::manualsArePdfFiles_data() {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QStringList>("phrases");
-    QTest::newRow("English") << QString(englishResource)
+    QTest::newRow("English") << QString(kEnglishResource)
                              << QStringList{"User Guide", "Factory Reset", "Noise Gate"};
-    QTest::newRow("Chinese") << QString(chineseResource)
+    QTest::newRow("Chinese") << QString(kChineseResource)
                              << QStringList{"使用说明书", "均衡器", "噪音门", "恢复出厂设置"};
-    QTest::newRow("user manual") << QString(userManualResource) << QStringList{"Quick Start"};
+    QTest::newRow("user manual") << QString(kUserManualResource) << QStringList{"Quick Start"};
 }
 
 void TestAboutDialog::manualsArePdfFiles() {
@@ -466,9 +466,9 @@ ManualOutline outlineOf(const QString& markdown) {
 void TestAboutDialog::manualPagesBreakWell_data() {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("source");
-    QTest::newRow("English") << QString(englishResource) << "user-guide.en.md";
-    QTest::newRow("Chinese") << QString(chineseResource) << "user-guide.zh.md";
-    QTest::newRow("user manual") << QString(userManualResource) << "quick-start.md";
+    QTest::newRow("English") << QString(kEnglishResource) << "user-guide.en.md";
+    QTest::newRow("Chinese") << QString(kChineseResource) << "user-guide.zh.md";
+    QTest::newRow("user manual") << QString(kUserManualResource) << "quick-start.md";
 }
 
 namespace {
@@ -660,9 +660,9 @@ QString firstMissingWord(const QStringList& source, const QStringList& pdf) {
 void TestAboutDialog::manualsKeepEveryWord_data() {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("source");
-    QTest::newRow("English") << QString(englishResource) << "user-guide.en.md";
-    QTest::newRow("Chinese") << QString(chineseResource) << "user-guide.zh.md";
-    QTest::newRow("user manual") << QString(userManualResource) << "quick-start.md";
+    QTest::newRow("English") << QString(kEnglishResource) << "user-guide.en.md";
+    QTest::newRow("Chinese") << QString(kChineseResource) << "user-guide.zh.md";
+    QTest::newRow("user manual") << QString(kUserManualResource) << "quick-start.md";
 }
 
 // Every word of a manual's source is in its PDF's text, as written and in
@@ -807,11 +807,11 @@ void TestHelpActions::manualOpensAFreshPrivateCopy_data() {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("debugLines");
-    QTest::newRow("English") << "actionEnglish_Manual" << englishResource
+    QTest::newRow("English") << "actionEnglish_Manual" << kEnglishResource
                              << "Velqor(ORV-4) Instruction.pdf" << QStringList{"English"};
-    QTest::newRow("Chinese") << "actionChinese_Manual" << chineseResource
+    QTest::newRow("Chinese") << "actionChinese_Manual" << kChineseResource
                              << "Velqor\uFF08ORV-4\uFF09说明书.pdf" << QStringList{"Chinese"};
-    QTest::newRow("user manual") << "on_actionUser_Manual_triggered" << userManualResource
+    QTest::newRow("user manual") << "on_actionUser_Manual_triggered" << kUserManualResource
                                  << "manual.pdf" << QStringList();
 }
 
@@ -850,7 +850,7 @@ void TestHelpActions::manualOpensAFreshPrivateCopy() {
     const QFileInfo folder(QFileInfo(opened).absolutePath());
     QCOMPARE(folder.canonicalFilePath(), QFileInfo(manualFolder()).canonicalFilePath());
     QVERIFY(!folder.isSymLink());
-    QCOMPARE(folder.permissions() & allPermissions,
+    QCOMPARE(folder.permissions() & kAllPermissions,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // No part written under a temporary name is left behind.
     QCOMPARE(QDir(folder.absoluteFilePath()).entryList({".*"}, QDir::Files | QDir::Hidden),
@@ -890,7 +890,7 @@ void TestHelpActions::manualCopyFailureIsShown() {
     // With the way clear again the manual opens as before.
     triggerManual("actionEnglish_Manual");
     QCOMPARE(viewer.urls.size(), 1);
-    QCOMPARE(readBytes(copy), readBytes(englishResource));
+    QCOMPARE(readBytes(copy), readBytes(kEnglishResource));
 }
 
 void TestHelpActions::plantedLinkIsReplaced_data() {
@@ -919,7 +919,7 @@ void TestHelpActions::plantedLinkIsReplaced() {
     QCOMPARE(viewer.urls.size(), 1);
     QCOMPARE(viewer.urls.first().toLocalFile(), copy);
     QVERIFY(!QFileInfo(copy).isSymLink());
-    QCOMPARE(readBytes(copy), readBytes(englishResource));
+    QCOMPARE(readBytes(copy), readBytes(kEnglishResource));
     if (targetExists)
         QCOMPARE(readBytes(victim), QByteArray("victim"));
     else
@@ -982,7 +982,7 @@ void TestHelpActions::folderIsMadePrivate() {
     viewer.urls.clear();
     triggerManual("actionChinese_Manual");
     QCOMPARE(viewer.urls.size(), 1);
-    QCOMPARE(QFileInfo(manualFolder()).permissions() & allPermissions,
+    QCOMPARE(QFileInfo(manualFolder()).permissions() & kAllPermissions,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -993,19 +993,19 @@ void TestHelpActions::copyOutlivesTheProcess() {
     const QString copy = manualFolder() + "/Velqor(ORV-4) Instruction.pdf";
     QFile::remove(copy);
     QProcess run;
-    run.start(QCoreApplication::applicationFilePath(), {openManualAndQuit});
+    run.start(QCoreApplication::applicationFilePath(), {kOpenManualAndQuit});
     QVERIFY(run.waitForFinished(120000));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     const QString opened = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
     QCOMPARE(opened, copy);
-    QCOMPARE(readBytes(copy), readBytes(englishResource));
+    QCOMPARE(readBytes(copy), readBytes(kEnglishResource));
 
     viewer.urls.clear();
     triggerManual("actionEnglish_Manual");
     QCOMPARE(viewer.urls.size(), 1);
     QCOMPARE(viewer.urls.first().toLocalFile(), copy);
-    QCOMPARE(readBytes(copy), readBytes(englishResource));
+    QCOMPARE(readBytes(copy), readBytes(kEnglishResource));
 }
 
 void TestHelpActions::manualOpenFailureIsShown() {
@@ -1105,7 +1105,7 @@ int main(int argc, char** argv) {
     // Keeps the manual copies out of the user's real cache.
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], openManualAndQuit) == 0)
+    if (argc > 1 && std::strcmp(argv[1], kOpenManualAndQuit) == 0)
         return openTheManualAndQuit();
     // A clean test cache to start with.
     QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();

@@ -12,13 +12,13 @@
 
 namespace {
 
-const char* const labelStyle = "QLabel { font-family: 'Calibri'; font-size: 12pt; }";
+const char* const kLabelStyle = "QLabel { font-family: 'Calibri'; font-size: 12pt; }";
 
 // The notice and the link are the project's own; example.com is reserved for
 // documentation and belongs to nobody.
-const char* const copyrightNotice =
+const char* const kCopyrightNotice =
     "Copyright &copy; 2026 The ORV Tool developers.<br>All rights reserved.";
-const char* const webLink =
+const char* const kWebLink =
     "<a href=\"https://www.example.com/orv-tool\">www.example.com/orv-tool</a>";
 
 QLabel* centredLabel(QWidget* parent) {
@@ -42,7 +42,7 @@ CustomDialog::CustomDialog(QWidget* parent) : QDialog(parent), dragPosition(0, 0
 
     QLabel* version = centredLabel(this);
     version->setText("Version: 1.0.0");
-    version->setStyleSheet(labelStyle);
+    version->setStyleSheet(kLabelStyle);
     layout->addWidget(version);
 
     QLabel* logo = centredLabel(this);
@@ -53,14 +53,14 @@ CustomDialog::CustomDialog(QWidget* parent) : QDialog(parent), dragPosition(0, 0
 
     QLabel* notice = centredLabel(this);
     notice->setTextFormat(Qt::RichText);
-    notice->setText(copyrightNotice);
-    notice->setStyleSheet(labelStyle);
+    notice->setText(kCopyrightNotice);
+    notice->setStyleSheet(kLabelStyle);
     layout->addWidget(notice);
 
     QLabel* link = centredLabel(this);
     link->setTextFormat(Qt::RichText);
-    link->setText(webLink);
-    link->setStyleSheet(labelStyle);
+    link->setText(kWebLink);
+    link->setStyleSheet(kLabelStyle);
     // A click opens the address in the desktop's web browser.
     link->setOpenExternalLinks(true);
     layout->addWidget(link);
@@ -80,14 +80,14 @@ CustomDialog::CustomDialog(QWidget* parent) : QDialog(parent), dragPosition(0, 0
 CustomDialog::~CustomDialog() = default;
 
 void CustomDialog::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && event->position().toPoint().y() < titleBarHeight) {
+    if (event->button() == Qt::LeftButton && event->position().toPoint().y() < kTitleBarHeight) {
         dragPosition = event->globalPosition().toPoint() - frameGeometry().topLeft();
         event->accept();
     }
 }
 
 void CustomDialog::mouseMoveEvent(QMouseEvent* event) {
-    if ((event->buttons() & Qt::LeftButton) && event->position().toPoint().y() < titleBarHeight) {
+    if ((event->buttons() & Qt::LeftButton) && event->position().toPoint().y() < kTitleBarHeight) {
         move(event->globalPosition().toPoint() - dragPosition);
         event->accept();
     }
@@ -97,10 +97,10 @@ void CustomDialog::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
 
-    QLinearGradient gradient(0, 0, 0, titleBarHeight);
+    QLinearGradient gradient(0, 0, 0, kTitleBarHeight);
     gradient.setColorAt(0, Qt::lightGray);
     gradient.setColorAt(1, QColor(240, 240, 240));
-    painter.fillRect(0, 0, width(), titleBarHeight, gradient);
+    painter.fillRect(0, 0, width(), kTitleBarHeight, gradient);
 
     painter.setPen(Qt::gray);
     painter.drawLine(0, 0, width() - 1, 0);
@@ -109,5 +109,5 @@ void CustomDialog::paintEvent(QPaintEvent* event) {
 
     painter.setFont(QFont("Calibri", 12));
     painter.setPen(Qt::black);
-    painter.drawText(QRect(5, 5, width(), titleBarHeight), Qt::AlignLeft, "About ORV Tool");
+    painter.drawText(QRect(5, 5, width(), kTitleBarHeight), Qt::AlignLeft, "About ORV Tool");
 }

@@ -17,7 +17,7 @@ public:
     ~CustomDialog() override;
 
     // Height of the painted title bar; presses in its rows start a drag.
-    static constexpr int titleBarHeight = 30;
+    static constexpr int kTitleBarHeight = 30;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
