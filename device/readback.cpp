@@ -2,12 +2,14 @@
 
 #include "app/mainwindow.h"
 
+#include "controlmodel/readbacktable.h"
+#include "controlmodel/valuemaps.h"
 #include "device/configurationreadback.h"
 #include "device/midicontroller.h"
-#include "device/readbacktable.h"
 #include "midi/qmidiin.h"
 #include "midi/qmidiout.h"
 #include "protocol/deviceprotocol.h"
+#include "ui/objectsbyname.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractSlider>
@@ -24,7 +26,8 @@ using DeviceProtocol::kEqualiserStatus;
 using DeviceProtocol::kFactoryController;
 using DeviceProtocol::kReadController;
 using DeviceProtocol::kSaveController;
-constexpr int kHighestFilterType = 8;
+constexpr int kHighestFilterType = kFilterTypeCount - 1;
+static_assert(kHighestFilterType == 8, "the trace of a type out of range names 0-8");
 
 QString hex(int byte) {
     return QString::number(byte, 16).toUpper();
@@ -32,6 +35,24 @@ QString hex(int byte) {
 
 bool isParameterStatus(int status) {
     return status == kEffectStatus || status == kEqualiserStatus;
+}
+
+// The read-back table's rows with the window's controls in their place.
+QMap<int, QWidget*> controlsByKey(const QObject* root) {
+    QMap<int, QWidget*> controls;
+    // One walk over the tree instead of a search per control.
+    const QHash<QString, QObject*> objects = objectsByName(root);
+    const QHash<int, const ControlRow*>& rows = readBackTable();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        auto* control = qobject_cast<QWidget*>(objects.value(it.value()->objectName));
+        if (!control) {
+            qWarning() << "Read-back: no parameter or no control for" << it.value()->objectName
+                       << it.value()->parameter;
+            continue;
+        }
+        controls.insert(it.key(), control);
+    }
+    return controls;
 }
 
 } // namespace
@@ -78,16 +99,12 @@ void MainWindow::updateUI_readflag(int status, int controller, int value) {
 }
 
 void MainWindow::updateUI_line(int status, int controller, int value) {
-    const bool ours = (status == kEqualiserStatus && controller >= 0 && controller <= 61) ||
-                      (status == kEffectStatus && controller >= 0 && controller <= 18);
-    if (ours)
+    if (DeviceProtocol::kLineIn.contains(status, controller))
         readBack().apply(status, controller, value);
 }
 
 void MainWindow::updateUI_mic(int status, int controller, int value) {
-    const bool ours = (status == kEqualiserStatus && controller >= 62 && controller <= 123) ||
-                      (status == kEffectStatus && controller >= 19 && controller <= 42);
-    if (ours)
+    if (DeviceProtocol::kMicIn.contains(status, controller))
         readBack().apply(status, controller, value);
 }
 
@@ -135,7 +152,7 @@ void ConfigurationReadBack::stop() {
 
 void ConfigurationReadBack::apply(int status, int controller, int value) {
     if (!controlsBuilt_) {
-        controls_ = buildReadBackTable(window_, *window_->midiController);
+        controls_ = controlsByKey(window_);
         controlsBuilt_ = true;
     }
     QWidget* control = controls_.value(readBackKey(status, controller), nullptr);

@@ -7,9 +7,11 @@
 
 #include "app/mainwindow.h"
 #include "controlmodel/controltable.h"
+#include "controlmodel/readbacktable.h"
 #include "controlmodel/valuemaps.h"
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
+#include "protocol/deviceprotocol.h"
 #include "support/fakedevice.h"
 #include "support/midibytes.h"
 #include "support/tracerecorder.h"
@@ -132,6 +134,10 @@ private slots:
     void filterTypeCodes_data();
     void filterTypeCodes();
     void tableCoversEveryParameterOnce();
+    void rowsPointAtTheirProtocolEntries_data();
+    void rowsPointAtTheirProtocolEntries();
+    void inputsShareTheControllers_data();
+    void inputsShareTheControllers();
 
     // Construction and start-up.
     void slotsConnectedByName();
@@ -363,6 +369,119 @@ void TestControls::tableCoversEveryParameterOnce() {
     QCOMPARE(findControl(QStringLiteral("verticalSlider_line_4_22"))->label,
              QStringLiteral("verticalSlider_line_4_2_label"));
     QVERIFY(!findControl(QStringLiteral("verticalSlider_line_4_2")));
+}
+
+// Each row's protocol entry carries the status and controller the protocol
+// gives that control's parameter; the sender's name tables agree with the
+// entry, and the read-back files the row under it.
+void TestControls::rowsPointAtTheirProtocolEntries_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("controller");
+
+    // Channel 15, controllers 0 to 42 in order.
+    const char* const effect[] = {
+        "checkBox_line2_1",         "verticalSlider_line2_1_1", "verticalSlider_line2_1_2",
+        "verticalSlider_line2_1_3", "verticalSlider_line2_1_4", "checkBox_line2_2",
+        "line_pregain_mute",        "verticalSlider_line2_2_1", "checkBox_line2_3",
+        "verticalSlider_line2_3_1", "verticalSlider_line2_3_2", "verticalSlider_line2_3_3",
+        "verticalSlider_line2_3_4", "verticalSlider_line2_3_5", "checkBox_line2_4",
+        "verticalSlider_line2_4_1", "checkBox_line2_5",         "line_gain_mute",
+        "verticalSlider_line2_5_1", "checkBox_line_1",          "verticalSlider_line_1_1",
+        "verticalSlider_line_1_2",  "verticalSlider_line_1_3",  "verticalSlider_line_1_4",
+        "checkBox_line_2",          "mic_pregain_mute",         "verticalSlider_line_2_1",
+        "checkBox_line_3",          "verticalSlider_line_3_3",  "verticalSlider_line_3_5",
+        "verticalSlider_line_3_4",  "verticalSlider_line_3_6",  "verticalSlider_line_3_1",
+        "verticalSlider_line_3_2",  "checkBox_line_4",          "verticalSlider_line_4_1",
+        "verticalSlider_line_4_22", "verticalSlider_line_4_3",  "verticalSlider_line_4_4",
+        "verticalSlider_line_4_5",  "checkBox_line_5",          "mic_gain_mute",
+        "verticalSlider_line_5_1",
+    };
+    int controller = 0;
+    for (const char* name : effect) {
+        QTest::addRow("%s", name) << QString::fromLatin1(name) << 0xBF << controller;
+        ++controller;
+    }
+    // Channel 14, by the equaliser's rule.
+    for (bool mic : {false, true}) {
+        const QString enable = mic ? "checkBox_line_6" : "checkBox_line2_6";
+        const QString pregain = mic ? "horizontalSlider_line_6_1" : "horizontalSlider_line2_6_1";
+        QTest::addRow("%s", qPrintable(enable)) << enable << 0xBE << eqBase(mic);
+        QTest::addRow("%s", qPrintable(pregain)) << pregain << 0xBE << eqBase(mic) + 1;
+        for (int n = 1; n <= 10; ++n) {
+            const QString names[] = {filterBox(mic, n),       typeBox(mic, n),
+                                     filterSlider(mic, n, 1), filterSlider(mic, n, 2),
+                                     filterSlider(mic, n, 3), filterSlider(mic, n, 4)};
+            for (int part = Enable; part <= Gain; ++part)
+                QTest::addRow("%s", qPrintable(names[part]))
+                    << names[part] << 0xBE << filterController(mic, n, FilterPart(part));
+        }
+    }
+}
+
+void TestControls::rowsPointAtTheirProtocolEntries() {
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    QFETCH(int, controller);
+
+    const ControlRow* row = findControl(name);
+    QVERIFY(row);
+    QVERIFY(row->protocolEntry);
+    const DeviceProtocol::Parameter& entry = *row->protocolEntry;
+    QCOMPARE(entry.status(), status);
+    QCOMPARE(entry.channel, status & 0x0F);
+    QCOMPARE(entry.controller, controller);
+    QVERIFY(!entry.name.isEmpty());
+    QCOMPARE(row->parameter, entry.name);
+    QCOMPARE(row->channel, entry.channel);
+    const QMap<QString, int> names =
+        status == 0xBF ? DeviceProtocol::effectParameters() : DeviceProtocol::equaliserParameters();
+    QCOMPARE(names.value(entry.name, -1), controller);
+    QCOMPARE(readBackRow(status, controller), row);
+    // The read-back applies it for the row's own input only.
+    const bool line = row->input == PanelInput::LineIn;
+    QCOMPARE(DeviceProtocol::kLineIn.contains(status, controller), line);
+    QCOMPARE(DeviceProtocol::kMicIn.contains(status, controller), !line);
+}
+
+// The controllers each input's read-back applies: LINE IN 0 to 18 on 0xBF
+// and 0 to 61 on 0xBE, MIC IN 19 to 42 and 62 to 123; nothing else.
+void TestControls::inputsShareTheControllers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("controller");
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<bool>("mic");
+
+    QTest::newRow("effect 0") << 0xBF << 0 << true << false;
+    QTest::newRow("effect 18") << 0xBF << 18 << true << false;
+    QTest::newRow("effect 19") << 0xBF << 19 << false << true;
+    QTest::newRow("effect 42") << 0xBF << 42 << false << true;
+    QTest::newRow("effect 43") << 0xBF << 43 << false << false;
+    QTest::newRow("save command") << 0xBF << 125 << false << false;
+    QTest::newRow("read command") << 0xBF << 126 << false << false;
+    QTest::newRow("factory command") << 0xBF << 127 << false << false;
+    QTest::newRow("effect -1") << 0xBF << -1 << false << false;
+    QTest::newRow("equaliser 0") << 0xBE << 0 << true << false;
+    QTest::newRow("equaliser 61") << 0xBE << 61 << true << false;
+    QTest::newRow("equaliser 62") << 0xBE << 62 << false << true;
+    QTest::newRow("equaliser 123") << 0xBE << 123 << false << true;
+    QTest::newRow("equaliser 124") << 0xBE << 124 << false << false;
+    QTest::newRow("equaliser -1") << 0xBE << -1 << false << false;
+    QTest::newRow("channel 1") << 0xB0 << 1 << false << false;
+    QTest::newRow("note on, channel 15") << 0x9F << 1 << false << false;
+}
+
+void TestControls::inputsShareTheControllers() {
+    QFETCH(int, status);
+    QFETCH(int, controller);
+    QFETCH(bool, line);
+    QFETCH(bool, mic);
+
+    QCOMPARE(DeviceProtocol::kLineIn.contains(status, controller), line);
+    QCOMPARE(DeviceProtocol::kMicIn.contains(status, controller), mic);
+    // Exactly the controls' parameters are in the read-back table.
+    QCOMPARE(readBackRow(status, controller) != nullptr, line || mic);
+    QCOMPARE(readBackTable().size(), 167);
 }
 
 // ---- construction and start-up

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 #include <cmath>
 
@@ -56,10 +57,12 @@ LabelFormula frequency() {
     return f;
 }
 
+using P = DeviceProtocol::EffectParameter;
+
 struct SliderSpec {
     const char* name;
     const char* label; // nullptr: the slider's name with "_label"
-    const char* parameter;
+    P parameter;
     int minimum, maximum, start;
     const LabelFormula* formula;
     const char* debugText;
@@ -70,10 +73,10 @@ struct BlockSpec {
     PanelInput input;
     int startOrder; // where the block's sliders come in the input's start-up sequence
     const char* enable;
-    const char* parameter;
+    P parameter;
     const char* title;
     const char* mute; // nullptr: none
-    const char* muteParameter;
+    std::optional<P> muteParameter;
     int quirks;
     QList<SliderSpec> sliders;
 };
@@ -84,145 +87,145 @@ const QList<BlockSpec>& blockSpecs() {
         {I::LineIn,
          1,
          "checkBox_line2_1",
-         "LINEIN噪音门_Enable",
+         P::LineNoiseGateEnable,
          "label_line2_noisegate",
          nullptr,
-         nullptr,
+         std::nullopt,
          NoQuirk,
-         {{"verticalSlider_line2_1_1", nullptr, "LINEIN噪音门_threshold", 0, 127, 64, &kThreshold,
+         {{"verticalSlider_line2_1_1", nullptr, P::LineNoiseGateThreshold, 0, 127, 64, &kThreshold,
            "value:", DebugAt::First},
-          {"verticalSlider_line2_1_2", nullptr, "LINEIN噪音门_ratio", 0, 127, 3, &kRatio, nullptr,
+          {"verticalSlider_line2_1_2", nullptr, P::LineNoiseGateRatio, 0, 127, 3, &kRatio, nullptr,
            DebugAt::None},
-          {"verticalSlider_line2_1_3", nullptr, "LINEIN噪音门_attack", 0, 127, 1, &kAttack, nullptr,
-           DebugAt::None},
-          {"verticalSlider_line2_1_4", nullptr, "LINEIN噪音门_release", 0, 127, 62, &kRelease,
+          {"verticalSlider_line2_1_3", nullptr, P::LineNoiseGateAttack, 0, 127, 1, &kAttack,
+           nullptr, DebugAt::None},
+          {"verticalSlider_line2_1_4", nullptr, P::LineNoiseGateRelease, 0, 127, 62, &kRelease,
            "value:", DebugAt::AfterLabel}}},
         {I::LineIn,
          2,
          "checkBox_line2_2",
-         "Line IN增益_Enable",
+         P::LinePregainEnable,
          "label_line2_pregain",
          "line_pregain_mute",
-         "Line IN增益_Mute",
+         P::LinePregainMute,
          NoQuirk,
-         {{"verticalSlider_line2_2_1", nullptr, "Line IN增益_Gain", 0, 127, 80, &kBlockGain,
+         {{"verticalSlider_line2_2_1", nullptr, P::LinePregainGain, 0, 127, 80, &kBlockGain,
            nullptr, DebugAt::None}}},
         {I::LineIn,
          3,
          "checkBox_line2_3",
-         "LINE IN混响_Enable",
+         P::LineReverbEnable,
          "label_line2_reverb",
          nullptr,
-         nullptr,
+         std::nullopt,
          NoQuirk,
-         {{"verticalSlider_line2_3_1", nullptr, "LINE IN混响_Dry", 0, 127, 25, &kReverbDry,
+         {{"verticalSlider_line2_3_1", nullptr, P::LineReverbDry, 0, 127, 25, &kReverbDry,
            "value:", DebugAt::First},
-          {"verticalSlider_line2_3_2", nullptr, "LINE IN混响_Wet", 0, 127, 50, &kReverbWet,
+          {"verticalSlider_line2_3_2", nullptr, P::LineReverbWet, 0, 127, 50, &kReverbWet,
            "value:", DebugAt::First},
-          {"verticalSlider_line2_3_3", nullptr, "LINE IN混响_Width", 0, 100, 100, &kPercent,
-           nullptr, DebugAt::None},
-          {"verticalSlider_line2_3_4", nullptr, "LINE IN混响_Room", 0, 100, 60, &kPercent, nullptr,
+          {"verticalSlider_line2_3_3", nullptr, P::LineReverbWidth, 0, 100, 100, &kPercent, nullptr,
            DebugAt::None},
-          {"verticalSlider_line2_3_5", nullptr, "LINE IN混响_Damping", 0, 100, 50, &kPercent,
+          {"verticalSlider_line2_3_4", nullptr, P::LineReverbRoom, 0, 100, 60, &kPercent, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line2_3_5", nullptr, P::LineReverbDamping, 0, 100, 50, &kPercent,
            nullptr, DebugAt::None}}},
         {I::LineIn,
          4,
          "checkBox_line2_4",
-         "LINE IN 3D_Enable",
+         P::Line3DEnable,
          "label_line2_3d",
          nullptr,
-         nullptr,
+         std::nullopt,
          NoQuirk,
-         {{"verticalSlider_line2_4_1", nullptr, "LINE IN 3D_Intensity", 0, 100, 50, &kPercent,
-           nullptr, DebugAt::None}}},
+         {{"verticalSlider_line2_4_1", nullptr, P::Line3DIntensity, 0, 100, 50, &kPercent, nullptr,
+           DebugAt::None}}},
         {I::LineIn,
          5,
          "checkBox_line2_5",
-         "LINEIN后级增益_Enable",
+         P::LinePostGainEnable,
          "label_line2_gain",
          "line_gain_mute",
-         "LINEIN后级增益_Mute",
+         P::LinePostGainMute,
          NoQuirk,
-         {{"verticalSlider_line2_5_1", nullptr, "LINEIN后级增益_Gain", 0, 127, 0, &kBlockGain,
+         {{"verticalSlider_line2_5_1", nullptr, P::LinePostGainGain, 0, 127, 0, &kBlockGain,
            "value:", DebugAt::First}}},
 
         {I::MicIn,
          1,
          "checkBox_line_1",
-         "MIC噪音门_Enable",
+         P::MicNoiseGateEnable,
          "label_mic_noisegate",
          nullptr,
-         nullptr,
+         std::nullopt,
          NoQuirk,
-         {{"verticalSlider_line_1_1", nullptr, "MIC噪音门_threshold", 0, 127, 64, &kThreshold,
+         {{"verticalSlider_line_1_1", nullptr, P::MicNoiseGateThreshold, 0, 127, 64, &kThreshold,
            nullptr, DebugAt::None},
-          {"verticalSlider_line_1_2", nullptr, "MIC噪音门_ratio", 0, 127, 3, &kRatio, nullptr,
+          {"verticalSlider_line_1_2", nullptr, P::MicNoiseGateRatio, 0, 127, 3, &kRatio, nullptr,
            DebugAt::None},
-          {"verticalSlider_line_1_3", nullptr, "MIC噪音门_attack", 0, 127, 1, &kAttack, nullptr,
+          {"verticalSlider_line_1_3", nullptr, P::MicNoiseGateAttack, 0, 127, 1, &kAttack, nullptr,
            DebugAt::None},
-          {"verticalSlider_line_1_4", nullptr, "MIC噪音门_release", 0, 127, 62, &kRelease, nullptr,
-           DebugAt::None}}},
+          {"verticalSlider_line_1_4", nullptr, P::MicNoiseGateRelease, 0, 127, 62, &kRelease,
+           nullptr, DebugAt::None}}},
         {I::MicIn,
          2,
          "checkBox_line_2",
-         "麦克风增益_Enable",
+         P::MicPregainEnable,
          "label_mic_pregain",
          "mic_pregain_mute",
-         "麦克风增益_Mute",
+         P::MicPregainMute,
          FlagTestedBeforeEachSend,
-         {{"verticalSlider_line_2_1", nullptr, "麦克风增益_Gain", 0, 127, 80, &kBlockGain, nullptr,
+         {{"verticalSlider_line_2_1", nullptr, P::MicPregainGain, 0, 127, 80, &kBlockGain, nullptr,
            DebugAt::None}}},
         // The chorus sliders come after the reverb's at start-up (and in a
         // preset), though the chorus is block 3.
         {I::MicIn,
          4,
          "checkBox_line_3",
-         "麦克风合唱_Enable",
+         P::MicChorusEnable,
          "label_mic_chorus",
          nullptr,
-         nullptr,
+         std::nullopt,
          NoQuirk,
-         {{"verticalSlider_line_3_1", nullptr, "麦克风合唱_Dry", 0, 100, 3, &kPercent, nullptr,
+         {{"verticalSlider_line_3_1", nullptr, P::MicChorusDry, 0, 100, 3, &kPercent, nullptr,
            DebugAt::None},
-          {"verticalSlider_line_3_2", nullptr, "麦克风合唱_Wet", 0, 100, 30, &kPercent, nullptr,
+          {"verticalSlider_line_3_2", nullptr, P::MicChorusWet, 0, 100, 30, &kPercent, nullptr,
            DebugAt::None},
           // The start value lies beyond the range on purpose: the device
           // starts at the longest delay, and the handler runs with 3, then 25.
-          {"verticalSlider_line_3_3", nullptr, "麦克风合唱_Delay length", 3, 25, 90, &kMs, nullptr,
+          {"verticalSlider_line_3_3", nullptr, P::MicChorusDelayLength, 3, 25, 90, &kMs, nullptr,
            DebugAt::None},
-          {"verticalSlider_line_3_4", nullptr, "麦克风合唱_Modulation rate", 0, 25, 13, &kPlain,
+          {"verticalSlider_line_3_4", nullptr, P::MicChorusModulationRate, 0, 25, 13, &kPlain,
            nullptr, DebugAt::None},
-          {"verticalSlider_line_3_5", nullptr, "麦克风合唱_Modulation depth", 0, 13, 0, &kMs,
-           nullptr, DebugAt::None},
-          {"verticalSlider_line_3_6", nullptr, "麦克风合唱_Feedback", 0, 50, 10, &kPercent, nullptr,
+          {"verticalSlider_line_3_5", nullptr, P::MicChorusModulationDepth, 0, 13, 0, &kMs, nullptr,
+           DebugAt::None},
+          {"verticalSlider_line_3_6", nullptr, P::MicChorusFeedback, 0, 50, 10, &kPercent, nullptr,
            DebugAt::None}}},
         {I::MicIn,
          3,
          "checkBox_line_4",
-         "麦克风混响_Enable",
+         P::MicReverbEnable,
          "label_mic_reverb",
          nullptr,
-         nullptr,
+         std::nullopt,
          NoQuirk,
-         {{"verticalSlider_line_4_1", nullptr, "麦克风混响_Dry", 0, 127, 25, &kReverbDry,
+         {{"verticalSlider_line_4_1", nullptr, P::MicReverbDry, 0, 127, 25, &kReverbDry,
            "value::", DebugAt::First},
-          {"verticalSlider_line_4_22", "verticalSlider_line_4_2_label", "麦克风混响_Wet", 0, 127,
-           50, &kReverbWet, "value::", DebugAt::First},
-          {"verticalSlider_line_4_3", nullptr, "麦克风混响_Width", 0, 100, 100, &kPercent, nullptr,
+          {"verticalSlider_line_4_22", "verticalSlider_line_4_2_label", P::MicReverbWet, 0, 127, 50,
+           &kReverbWet, "value::", DebugAt::First},
+          {"verticalSlider_line_4_3", nullptr, P::MicReverbWidth, 0, 100, 100, &kPercent, nullptr,
            DebugAt::None},
-          {"verticalSlider_line_4_4", nullptr, "麦克风混响_Room", 0, 100, 60, &kPercent, nullptr,
+          {"verticalSlider_line_4_4", nullptr, P::MicReverbRoom, 0, 100, 60, &kPercent, nullptr,
            DebugAt::None},
-          {"verticalSlider_line_4_5", nullptr, "麦克风混响_Damping", 0, 100, 50, &kPercent, nullptr,
+          {"verticalSlider_line_4_5", nullptr, P::MicReverbDamping, 0, 100, 50, &kPercent, nullptr,
            DebugAt::None}}},
         {I::MicIn,
          5,
          "checkBox_line_5",
-         "MIC后级增益_Enable",
+         P::MicPostGainEnable,
          "label_mic_gain",
          "mic_gain_mute",
-         "MIC后级增益_Mute",
+         P::MicPostGainMute,
          NoQuirk,
-         {{"verticalSlider_line_5_1", nullptr, "MIC后级增益_Gain", 0, 127, 0, &kBlockGain, nullptr,
+         {{"verticalSlider_line_5_1", nullptr, P::MicPostGainGain, 0, 127, 0, &kBlockGain, nullptr,
            DebugAt::None}}},
     };
     return specs;
@@ -246,7 +249,7 @@ struct EqualiserSpec {
     const char* enable;
     const char* title;
     const char* pregain;
-    const char* parameterPrefix;
+    const DeviceProtocol::InputParameters* parameters; // its share of the protocol
     const char* filterBoxPrefix;
     const char* typeBoxPrefix;
     int quirks;
@@ -260,7 +263,7 @@ const QList<EqualiserSpec>& equaliserSpecs() {
          "checkBox_line2_6",
          "label_line2_eq",
          "horizontalSlider_line2_6_1",
-         "Line IN EQ_",
+         &DeviceProtocol::kLineIn,
          "checkBox2_F1_",
          "comboBox2_F1_",
          EnableSentFirst,
@@ -273,7 +276,7 @@ const QList<EqualiserSpec>& equaliserSpecs() {
          "checkBox_line_6",
          "label_mic_eq",
          "horizontalSlider_line_6_1",
-         "麦克风EQ_",
+         &DeviceProtocol::kMicIn,
          "checkBox_F1_",
          "comboBox_F1_",
          NoQuirk,
@@ -298,10 +301,18 @@ void applyFilterQuirks(const EqualiserSpec& eq, ControlRow& row) {
     }
 }
 
+// The row stands for this parameter of the protocol; it keeps the name and
+// channel at hand for the handlers.
+void pointAt(ControlRow& row, const DeviceProtocol::Parameter& entry) {
+    row.protocolEntry = &entry;
+    row.parameter = entry.name;
+    row.channel = entry.channel;
+}
+
 void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
     ControlRow enable;
     enable.objectName = text(block.enable);
-    enable.parameter = text(block.parameter);
+    pointAt(enable, DeviceProtocol::effectParameter(block.parameter));
     enable.input = block.input;
     enable.widget = ControlWidget::CheckBox;
     enable.kind = ControlKind::BlockEnable;
@@ -312,7 +323,7 @@ void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
     if (block.mute) {
         ControlRow mute;
         mute.objectName = text(block.mute);
-        mute.parameter = text(block.muteParameter);
+        pointAt(mute, DeviceProtocol::effectParameter(*block.muteParameter));
         mute.input = block.input;
         mute.widget = ControlWidget::CheckBox;
         mute.kind = ControlKind::Mute;
@@ -323,7 +334,7 @@ void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
     for (const SliderSpec& s : block.sliders) {
         ControlRow slider;
         slider.objectName = text(s.name);
-        slider.parameter = text(s.parameter);
+        pointAt(slider, DeviceProtocol::effectParameter(s.parameter));
         slider.input = block.input;
         slider.kind = ControlKind::BlockSlider;
         slider.owner = enable.objectName;
@@ -339,11 +350,12 @@ void addBlock(QList<ControlRow>& rows, const BlockSpec& block) {
 }
 
 void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
-    const QString prefix = text(eq.parameterPrefix);
+    using DeviceProtocol::EqualiserPart;
+    using DeviceProtocol::FilterPart;
+    const DeviceProtocol::InputParameters& protocol = *eq.parameters;
     ControlRow enable;
     enable.objectName = text(eq.enable);
-    enable.parameter = prefix + QStringLiteral("Enable");
-    enable.channel = 14;
+    pointAt(enable, DeviceProtocol::equaliserParameter(protocol, EqualiserPart::Enable));
     enable.input = eq.input;
     enable.widget = ControlWidget::CheckBox;
     enable.kind = ControlKind::EqEnable;
@@ -354,8 +366,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
 
     ControlRow pregain;
     pregain.objectName = text(eq.pregain);
-    pregain.parameter = prefix + QStringLiteral("pregain");
-    pregain.channel = 14;
+    pointAt(pregain, DeviceProtocol::equaliserParameter(protocol, EqualiserPart::Pregain));
     pregain.input = eq.input;
     pregain.kind = ControlKind::EqPregain;
     pregain.owner = enable.objectName;
@@ -370,24 +381,23 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
     }
     rows.append(pregain);
 
+    // The coarse frequency slider carries the high 7 bits, the fine one the low.
     struct Part {
         ControlKind kind;
-        const char* suffix;
+        FilterPart parameter;
         int start;
         LabelFormula formula;
     };
     const Part parts[] = {
-        {ControlKind::FilterCoarse, "H_F0", 1, frequency()},
-        {ControlKind::FilterFine, "L_F0", 72, LabelFormula()},
-        {ControlKind::FilterQ, "Q", 3, kFilterQ},
-        {ControlKind::FilterGain, "Gain", 0, kFilterGain},
+        {ControlKind::FilterCoarse, FilterPart::FrequencyHigh, 1, frequency()},
+        {ControlKind::FilterFine, FilterPart::FrequencyLow, 72, LabelFormula()},
+        {ControlKind::FilterQ, FilterPart::Q, 3, kFilterQ},
+        {ControlKind::FilterGain, FilterPart::Gain, 0, kFilterGain},
     };
-    for (int n = 1; n <= 10; ++n) {
-        const QString filterPrefix = prefix + QStringLiteral("Filter%1_").arg(n);
+    for (int n = 1; n <= DeviceProtocol::kFilterCount; ++n) {
         ControlRow box;
         box.objectName = text(eq.filterBoxPrefix) + QString::number(n);
-        box.parameter = filterPrefix + QStringLiteral("Enable");
-        box.channel = 14;
+        pointAt(box, DeviceProtocol::filterParameter(protocol, n, FilterPart::Enable));
         box.input = eq.input;
         box.widget = ControlWidget::CheckBox;
         box.kind = ControlKind::FilterEnable;
@@ -400,7 +410,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
 
         ControlRow type = box;
         type.objectName = text(eq.typeBoxPrefix) + QString::number(n);
-        type.parameter = filterPrefix + QStringLiteral("Type");
+        pointAt(type, DeviceProtocol::filterParameter(protocol, n, FilterPart::Type));
         type.widget = ControlWidget::ComboBox;
         type.kind = ControlKind::FilterType;
         type.owner = box.objectName;
@@ -412,7 +422,7 @@ void addEqualiser(QList<ControlRow>& rows, const EqualiserSpec& eq) {
             const Part& part = parts[k - 1];
             ControlRow slider = box;
             slider.objectName = box.objectName + QStringLiteral("_%1").arg(k);
-            slider.parameter = filterPrefix + QString::fromLatin1(part.suffix);
+            pointAt(slider, DeviceProtocol::filterParameter(protocol, n, part.parameter));
             slider.widget = ControlWidget::Slider;
             slider.kind = part.kind;
             slider.owner = box.objectName;

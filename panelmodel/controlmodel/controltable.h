@@ -4,13 +4,16 @@
 // sliders, 36 check boxes, 20 filter-type boxes), LINE IN first, then MIC IN.
 //
 // What other areas need from a row:
-//   objectName  the form object's name (also the control's preset key)
-//   parameter   the device parameter it stands for, as MidiController names it
-//   channel     15 (status 0xBF, effect blocks) or 14 (status 0xBE, equaliser)
-//   input       LineIn or MicIn
-//   widget      Slider (a QSlider), CheckBox or ComboBox (a filter-type box)
-//   kind        what the control is (block slider, block enable, filter type ...)
-//   filter      1..10 for the equaliser's filter controls, 0 otherwise
+//   objectName     the form object's name (also the control's preset key)
+//   protocolEntry  the device parameter it stands for: its entry in the
+//                  device protocol's table (channel, controller, name)
+//   parameter      that entry's name, as MidiController looks it up
+//   channel        that entry's channel: 15 (status 0xBF, effect blocks) or
+//                  14 (status 0xBE, equaliser)
+//   input          LineIn or MicIn
+//   widget         Slider (a QSlider), CheckBox or ComboBox (a filter-type box)
+//   kind           what the control is (block slider, block enable, filter type ...)
+//   filter         1..10 for the equaliser's filter controls, 0 otherwise
 // Every row names exactly one parameter, and every parameter of the device
 // except the three commands belongs to exactly one row: the coarse frequency
 // slider carries the filter's "_H_F0", the fine slider its "_L_F0".
@@ -27,9 +30,11 @@
 // Composed names. Most rows are written out in controltable.cpp; the
 // equaliser rows are made by addEqualiser from each input's prefixes, and
 // every value label from its slider's name. The object names are also the
-// preset keys (presetkeys.cpp); the parameter names are those of the device
-// protocol's tables (deviceprotocol.cpp). n is the filter number 1 to 10 in
-// decimal, k the slider: 1 coarse, 2 fine, 3 Q, 4 gain.
+// preset keys (presetkeys.cpp). The parameter names are the device
+// protocol's (deviceprotocol.cpp): a block row names its parameter by
+// DeviceProtocol::EffectParameter, an equaliser row by its input's
+// DeviceProtocol::InputParameters, its filter and its part. n is the filter
+// number 1 to 10 in decimal, k the slider: 1 coarse, 2 fine, 3 Q, 4 gain.
 //
 // clang-format off
 //   name          made as                     LINE IN example          MIC IN example
@@ -47,9 +52,11 @@
 //                 slider shows its frequency on the coarse slider's label
 //                 (checkBox2_F1_1_1_label); verticalSlider_line_4_22's label is
 //                 verticalSlider_line_4_2_label
+//   (the EQ and filter parameters are composed in deviceprotocol.cpp)
 // clang-format on
 
 #include "controlmodel/panelinput.h"
+#include "protocol/deviceprotocol.h"
 
 #include <QList>
 #include <QString>
@@ -113,8 +120,9 @@ enum ControlQuirk {
 
 struct ControlRow {
     QString objectName;
-    QString parameter;
-    int channel = 15;
+    const DeviceProtocol::Parameter* protocolEntry = nullptr; // lives as long as the program
+    QString parameter;                                        // protocolEntry's name
+    int channel = DeviceProtocol::kEffectChannel;             // protocolEntry's channel
     PanelInput input = PanelInput::LineIn;
     ControlWidget widget = ControlWidget::Slider;
     ControlKind kind = ControlKind::BlockSlider;

@@ -42,12 +42,11 @@ int filterTypeCode(const QString& name) {
 }
 
 const QStringList& filterTypeNames() {
-    static const QStringList names = {
-        QStringLiteral("Peaking"),         QStringLiteral("Low Shelf"),
-        QStringLiteral("High Shelf"),      QStringLiteral("Low Pass"),
-        QStringLiteral("High Pass"),       QStringLiteral("Band Pass"),
-        QStringLiteral("Notch"),           QStringLiteral("Low Pass Order"),
-        QStringLiteral("High Pass Order"),
-    };
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char* name : kFilterTypes)
+            list.append(QLatin1String(name));
+        return list;
+    }();
     return names;
 }

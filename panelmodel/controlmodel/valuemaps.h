@@ -4,6 +4,16 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <iterator>
+
+// The filter types the device knows, by name; a type's code is its place in
+// this list (0 "Peaking" ... 8 "High Pass Order").
+inline constexpr const char* kFilterTypes[] = {
+    "Peaking",   "Low Shelf", "High Shelf",     "Low Pass",        "High Pass",
+    "Band Pass", "Notch",     "Low Pass Order", "High Pass Order",
+};
+constexpr int kFilterTypeCount = int(std::size(kFilterTypes));
+
 // A control value mapped linearly from [inMin, inMax] onto [outMin, outMax],
 // rounded to two decimals. Used by every scaled value label.
 double mapRange(double value, double inMin, double inMax, double outMin, double outMax);

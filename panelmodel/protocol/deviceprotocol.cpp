@@ -1,89 +1,176 @@
 #include "protocol/deviceprotocol.h"
 
+#include <QDebug>
+#include <QList>
+
+#include <iterator>
+
+namespace DeviceProtocol {
 namespace {
 
-// Channel 15: effect parameters, controllers 0 to 42 in this order.
-const char* const kEffectParameters[] = {
-    "LINEIN噪音门_Enable",
-    "LINEIN噪音门_threshold",
-    "LINEIN噪音门_ratio",
-    "LINEIN噪音门_attack",
-    "LINEIN噪音门_release",
-    "Line IN增益_Enable",
-    "Line IN增益_Mute",
-    "Line IN增益_Gain",
-    "LINE IN混响_Enable",
-    "LINE IN混响_Dry",
-    "LINE IN混响_Wet",
-    "LINE IN混响_Width",
-    "LINE IN混响_Room",
-    "LINE IN混响_Damping",
-    "LINE IN 3D_Enable",
-    "LINE IN 3D_Intensity",
-    "LINEIN后级增益_Enable",
-    "LINEIN后级增益_Mute",
-    "LINEIN后级增益_Gain",
-    "MIC噪音门_Enable",
-    "MIC噪音门_threshold",
-    "MIC噪音门_ratio",
-    "MIC噪音门_attack",
-    "MIC噪音门_release",
-    "麦克风增益_Enable",
-    "麦克风增益_Mute",
-    "麦克风增益_Gain",
-    "麦克风合唱_Enable",
-    "麦克风合唱_Delay length",
-    "麦克风合唱_Modulation depth",
-    "麦克风合唱_Modulation rate",
-    "麦克风合唱_Feedback",
-    "麦克风合唱_Dry",
-    "麦克风合唱_Wet",
-    "麦克风混响_Enable",
-    "麦克风混响_Dry",
-    "麦克风混响_Wet",
-    "麦克风混响_Width",
-    "麦克风混响_Room",
-    "麦克风混响_Damping",
-    "MIC后级增益_Enable",
-    "MIC后级增益_Mute",
-    "MIC后级增益_Gain",
+struct EffectName {
+    EffectParameter parameter;
+    const char* name;
 };
+
+// Channel 15: the effect parameters' names, in controller order.
+constexpr EffectName kEffectNames[] = {
+    {EffectParameter::LineNoiseGateEnable, "LINEIN噪音门_Enable"},
+    {EffectParameter::LineNoiseGateThreshold, "LINEIN噪音门_threshold"},
+    {EffectParameter::LineNoiseGateRatio, "LINEIN噪音门_ratio"},
+    {EffectParameter::LineNoiseGateAttack, "LINEIN噪音门_attack"},
+    {EffectParameter::LineNoiseGateRelease, "LINEIN噪音门_release"},
+    {EffectParameter::LinePregainEnable, "Line IN增益_Enable"},
+    {EffectParameter::LinePregainMute, "Line IN增益_Mute"},
+    {EffectParameter::LinePregainGain, "Line IN增益_Gain"},
+    {EffectParameter::LineReverbEnable, "LINE IN混响_Enable"},
+    {EffectParameter::LineReverbDry, "LINE IN混响_Dry"},
+    {EffectParameter::LineReverbWet, "LINE IN混响_Wet"},
+    {EffectParameter::LineReverbWidth, "LINE IN混响_Width"},
+    {EffectParameter::LineReverbRoom, "LINE IN混响_Room"},
+    {EffectParameter::LineReverbDamping, "LINE IN混响_Damping"},
+    {EffectParameter::Line3DEnable, "LINE IN 3D_Enable"},
+    {EffectParameter::Line3DIntensity, "LINE IN 3D_Intensity"},
+    {EffectParameter::LinePostGainEnable, "LINEIN后级增益_Enable"},
+    {EffectParameter::LinePostGainMute, "LINEIN后级增益_Mute"},
+    {EffectParameter::LinePostGainGain, "LINEIN后级增益_Gain"},
+    {EffectParameter::MicNoiseGateEnable, "MIC噪音门_Enable"},
+    {EffectParameter::MicNoiseGateThreshold, "MIC噪音门_threshold"},
+    {EffectParameter::MicNoiseGateRatio, "MIC噪音门_ratio"},
+    {EffectParameter::MicNoiseGateAttack, "MIC噪音门_attack"},
+    {EffectParameter::MicNoiseGateRelease, "MIC噪音门_release"},
+    {EffectParameter::MicPregainEnable, "麦克风增益_Enable"},
+    {EffectParameter::MicPregainMute, "麦克风增益_Mute"},
+    {EffectParameter::MicPregainGain, "麦克风增益_Gain"},
+    {EffectParameter::MicChorusEnable, "麦克风合唱_Enable"},
+    {EffectParameter::MicChorusDelayLength, "麦克风合唱_Delay length"},
+    {EffectParameter::MicChorusModulationDepth, "麦克风合唱_Modulation depth"},
+    {EffectParameter::MicChorusModulationRate, "麦克风合唱_Modulation rate"},
+    {EffectParameter::MicChorusFeedback, "麦克风合唱_Feedback"},
+    {EffectParameter::MicChorusDry, "麦克风合唱_Dry"},
+    {EffectParameter::MicChorusWet, "麦克风合唱_Wet"},
+    {EffectParameter::MicReverbEnable, "麦克风混响_Enable"},
+    {EffectParameter::MicReverbDry, "麦克风混响_Dry"},
+    {EffectParameter::MicReverbWet, "麦克风混响_Wet"},
+    {EffectParameter::MicReverbWidth, "麦克风混响_Width"},
+    {EffectParameter::MicReverbRoom, "麦克风混响_Room"},
+    {EffectParameter::MicReverbDamping, "麦克风混响_Damping"},
+    {EffectParameter::MicPostGainEnable, "MIC后级增益_Enable"},
+    {EffectParameter::MicPostGainMute, "MIC后级增益_Mute"},
+    {EffectParameter::MicPostGainGain, "MIC后级增益_Gain"},
+};
+
+constexpr bool inControllerOrder() {
+    for (int i = 0; i < int(std::size(kEffectNames)); ++i)
+        if (int(kEffectNames[i].parameter) != i)
+            return false;
+    return true;
+}
+static_assert(int(std::size(kEffectNames)) == kEffectParameterCount && inControllerOrder(),
+              "one name per effect parameter, in controller order");
 
 // Channel 15: device commands, controllers 125 to 127.
 const char* const kCommands[] = {"保存设置", "读取配置", "恢复出厂设置"};
 
-// Channel 14: per input the equaliser enable and pregain, then six
-// parameters for each of the ten filters.
-const char* const kFilterParameters[] = {"Enable", "Type", "H_F0", "L_F0", "Q", "Gain"};
+// Channel 14: each equaliser's name prefix, and the names of its parts.
+struct EqualiserName {
+    int base;
+    const char* prefix;
+};
+const EqualiserName kEqualiserNames[] = {
+    {kLineEqualiserBase, "Line IN EQ_"},
+    {kMicEqualiserBase, "麦克风EQ_"},
+};
+const char* const kEqualiserParts[] = {"Enable", "pregain"};
+const char* const kFilterParts[] = {"Enable", "Type", "H_F0", "L_F0", "Q", "Gain"};
+static_assert(int(std::size(kEqualiserParts)) == kEqualiserPartCount);
+static_assert(int(std::size(kFilterParts)) == kFilterPartCount);
 
-void addEqualiser(QMap<QString, int>& table, const QString& prefix, int base) {
-    table.insert(prefix + "Enable", base);
-    table.insert(prefix + "pregain", base + 1);
-    for (int n = 1; n <= 10; ++n)
-        for (int k = 0; k < 6; ++k)
-            table.insert(prefix + "Filter" + QString::number(n) + "_" + kFilterParameters[k],
-                         base + 2 + 6 * (n - 1) + k);
+struct Tables {
+    QList<Parameter> effects;   // by controller
+    QList<Parameter> commands;  // from kSaveController on
+    QList<Parameter> equaliser; // by controller
+};
+
+Tables buildTables() {
+    Tables t;
+    for (const EffectName& e : kEffectNames)
+        t.effects.append({kEffectChannel, int(e.parameter), QString::fromUtf8(e.name)});
+    int controller = kSaveController;
+    for (const char* name : kCommands)
+        t.commands.append({kEffectChannel, controller++, QString::fromUtf8(name)});
+    for (const EqualiserName& eq : kEqualiserNames) {
+        const QString prefix = QString::fromUtf8(eq.prefix);
+        controller = eq.base;
+        for (const char* part : kEqualiserParts)
+            t.equaliser.append({kEqualiserChannel, controller++, prefix + QLatin1String(part)});
+        for (int n = 1; n <= kFilterCount; ++n)
+            for (const char* part : kFilterParts)
+                t.equaliser.append(
+                    {kEqualiserChannel, controller++,
+                     prefix + QStringLiteral("Filter%1_").arg(n) + QLatin1String(part)});
+    }
+    return t;
+}
+
+const Tables& tables() {
+    static const Tables t = buildTables();
+    return t;
+}
+
+const Parameter& noParameter() {
+    static const Parameter none;
+    return none;
+}
+
+bool isEqualiserBase(int base) {
+    return base == kLineIn.equaliserBase || base == kMicIn.equaliserBase;
 }
 
 } // namespace
 
-namespace DeviceProtocol {
+const Parameter& effectParameter(EffectParameter parameter) {
+    const int controller = int(parameter);
+    if (controller < 0 || controller >= kEffectParameterCount) {
+        qWarning() << "Device protocol: no effect parameter" << controller;
+        return noParameter();
+    }
+    return tables().effects.at(controller);
+}
+
+const Parameter& equaliserParameter(const InputParameters& input, EqualiserPart part) {
+    const int k = int(part);
+    if (!isEqualiserBase(input.equaliserBase) || k < 0 || k >= kEqualiserPartCount) {
+        qWarning() << "Device protocol: no equaliser parameter" << input.equaliserBase << k;
+        return noParameter();
+    }
+    return tables().equaliser.at(input.equaliserBase + k);
+}
+
+const Parameter& filterParameter(const InputParameters& input, int filter, FilterPart part) {
+    const int k = int(part);
+    if (!isEqualiserBase(input.equaliserBase) || filter < 1 || filter > kFilterCount || k < 0 ||
+        k >= kFilterPartCount) {
+        qWarning() << "Device protocol: no filter parameter" << input.equaliserBase << filter << k;
+        return noParameter();
+    }
+    return tables().equaliser.at(input.equaliserBase + kEqualiserPartCount +
+                                 kFilterPartCount * (filter - 1) + k);
+}
 
 QMap<QString, int> effectParameters() {
     QMap<QString, int> table;
-    int controller = 0;
-    for (const char* name : kEffectParameters)
-        table.insert(QString::fromUtf8(name), controller++);
-    controller = kSaveController;
-    for (const char* name : kCommands)
-        table.insert(QString::fromUtf8(name), controller++);
+    for (const Parameter& p : tables().effects)
+        table.insert(p.name, p.controller);
+    for (const Parameter& p : tables().commands)
+        table.insert(p.name, p.controller);
     return table;
 }
 
 QMap<QString, int> equaliserParameters() {
     QMap<QString, int> table;
-    addEqualiser(table, QStringLiteral("Line IN EQ_"), kLineEqualiserBase);
-    addEqualiser(table, QStringLiteral("麦克风EQ_"), kMicEqualiserBase);
+    for (const Parameter& p : tables().equaliser)
+        table.insert(p.name, p.controller);
     return table;
 }
 
