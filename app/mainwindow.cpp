@@ -54,6 +54,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // Never deleted, like the output port it sends through.
     midiController = createForProcessLifetime<MidiController>(midiOut);
+    // A send that finds its destination gone closes the ports at once, not
+    // up to a second later at the next device check.
+    midiController->destinationLost = [this] { checkDevices(); };
 
     // The timers start before the start-up values are sent, so their slots can
     // run inside the sends' pauses while the window is still being built.

@@ -382,4 +382,9 @@ public:
     int sliderInitialValue = 0;
     // The hidden input actions of the last input scan; a rebuild frees them.
     QList<QAction*> inputActions;
+    // Menu and input entries whose triggered handler is running, once per
+    // nesting, and those among them that a rebuild dropped meanwhile: these
+    // are freed when their last handler has returned.
+    QList<QAction*> runningEntries;
+    QList<QAction*> heldEntries;
 };

@@ -15,14 +15,33 @@
 #include <QMessageBox>
 #include <QTimer>
 
+namespace {
+
+// True when the destination at this index now carries another label than the
+// one picked: the menu is older than the ports (another unit was replugged
+// since the last rebuild and the units changed places), and opening the
+// index would reach that other unit.
+bool indexNowLabelledOtherwise(const QString& label, int index) {
+    const QMap<QString, QString> ports = QMidiOut::devices();
+    const QString key = QString::number(index);
+    const auto it = ports.constFind(key);
+    return it != ports.constEnd() && portLabel(it.value(), key) != label;
+}
+
+} // namespace
+
 void MainWindow::handleMidiOutDevice(QString label) {
     if (midiOut->connected && label == currentOutDevice) {
         disconnectMidiOutDevice(label);
         return;
     }
     if (outDeviceIndex.contains(label)) {
-        connectMidiOutDevice(label);
-        return;
+        if (!indexNowLabelledOtherwise(label, outDeviceIndex.value(label))) {
+            connectMidiOutDevice(label);
+            return;
+        }
+        // Show the ports as they are now; the label picked is not among them.
+        update_outlist();
     }
     qDebug() << "MIDI Out device not found:" << label;
 }

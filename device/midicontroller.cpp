@@ -185,9 +185,16 @@ bool MidiController::sendControlChange(int enabled, const QString& name, int cha
     if (!buildMessage(enabled, name, channel, value, &bytes))
         return false;
     midiOut->sendMidiMessage(QStringLiteral("sysex"), QVariant(bytes));
+    noticeLostDestination();
 
     pace();
     return true;
+}
+
+void MidiController::noticeLostDestination() const {
+    if (midiOut->lastSendStatus() != 0 && midiOut->connected && !midiOut->endpointListed() &&
+        destinationLost)
+        destinationLost();
 }
 
 void MidiController::pace() {
@@ -255,5 +262,6 @@ bool MidiController::sendControlChange_ab(int enabled, const QString& name, int 
     if (!buildMessage(enabled, name, channel, value, &bytes))
         return false;
     midiOut->sendMidiMessage(QStringLiteral("sysex"), QVariant(bytes));
+    noticeLostDestination();
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QMidiOut;
 
@@ -25,7 +27,15 @@ public:
     QMap<QString, int> controlMap;
     QMap<QString, int> defaultValueMap;
 
+    // Run at once, before the pause, when a send failed because the output's
+    // destination is gone (unplugged, or replugged as a new endpoint); the
+    // window runs its device check from it.
+    std::function<void()> destinationLost;
+
 private:
+    // Runs destinationLost when the send just made failed for want of its
+    // destination.
+    void noticeLostDestination() const;
     // The pause after a built message.
     static void pace();
     // Builds the three bytes for a send, or returns false when nothing may go out.

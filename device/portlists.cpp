@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QMenu>
+#include <QScopeGuard>
 
 namespace {
 
@@ -27,13 +28,40 @@ bool keysChanged(const QMap<QString, QString>& scan, const QMap<QString, QString
     return false;
 }
 
-// Frees the entries of an earlier scan. A rebuild can run inside an entry's
-// own triggered handler (the list timer fires during a send's pause), so
-// each goes only when control is back in the event loop that was running
-// when it was dropped, after that handler has returned.
-void discardActions(const QList<QAction*>& actions) {
-    for (QAction* action : actions)
-        action->deleteLater();
+// True when a key of the scan now carries another port's label than the one
+// remembered for it: after a quick replug the same keys can name other units
+// (two units swap places), and the menu must not keep offering the old ones.
+bool labelsChanged(const QMap<QString, QString>& scan, const QMap<QString, QString>& known) {
+    for (auto it = scan.constBegin(); it != scan.constEnd(); ++it)
+        if (portLabel(it.value(), it.key()) != known.value(it.key()))
+            return true;
+    return false;
+}
+
+// Runs an entry's handler with the entry held. A rebuild can run inside the
+// handler (the list timer fires during a send's pause or while a modal box
+// is open), and the entry's triggered signal is still being emitted then, by
+// the entry and after it by the menu bar: the rebuild only marks a held
+// entry, which goes once its last running handler has returned.
+template <typename Handler> void runHeld(MainWindow& window, QAction* entry, Handler handler) {
+    window.runningEntries.append(entry);
+    const auto release = qScopeGuard([&window, entry] {
+        window.runningEntries.removeOne(entry);
+        if (!window.runningEntries.contains(entry) && window.heldEntries.removeOne(entry))
+            entry->deleteLater();
+    });
+    handler();
+}
+
+// Frees the entries of an earlier scan, each when control is back in the
+// event loop; an entry whose handler is running is held instead (runHeld).
+void discardActions(MainWindow& window, const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+        if (!window.runningEntries.contains(action))
+            action->deleteLater();
+        else if (!window.heldEntries.contains(action))
+            window.heldEntries.append(action);
+    }
 }
 
 } // namespace
@@ -45,7 +73,7 @@ void MainWindow::update_outlist() {
     outDeviceNames.clear();
     const QList<QAction*> previous = ui->menuMIDI_Out->actions();
     ui->menuMIDI_Out->clear();
-    discardActions(previous);
+    discardActions(*this, previous);
     outDevices.clear();
 
     bool entryAdded = false;
@@ -60,8 +88,9 @@ void MainWindow::update_outlist() {
         outDeviceNames.append(label);
         if (name != kSynthesiserName) {
             auto* action = new QAction(label, this);
-            connect(action, &QAction::triggered, this,
-                    [this, label]() { handleMidiOutDevice(label); });
+            connect(action, &QAction::triggered, this, [this, action, label]() {
+                runHeld(*this, action, [this, &label] { handleMidiOutDevice(label); });
+            });
             ui->menuMIDI_Out->addAction(action);
             entryAdded = true;
         }
@@ -83,7 +112,7 @@ void MainWindow::update_inlist() {
     inDeviceIndex.clear();
     inDeviceNames.clear();
     inDevices.clear();
-    discardActions(inputActions);
+    discardActions(*this, inputActions);
     inputActions.clear();
 
     if (ports.isEmpty()) {
@@ -102,14 +131,17 @@ void MainWindow::update_inlist() {
             continue;
         inDeviceNames.append(label);
         auto* action = new QAction(label, this);
-        connect(action, &QAction::triggered, this, [this, label]() { handleMidiInDevice(label); });
+        connect(action, &QAction::triggered, this, [this, action, label]() {
+            runHeld(*this, action, [this, &label] { handleMidiInDevice(label); });
+        });
         inputActions.append(action);
         inDeviceIndex[label] = it.key().toInt();
     }
 }
 
 void MainWindow::update_list() {
-    const bool outChanged = keysChanged(QMidiOut::devices(), outDevices);
+    const QMap<QString, QString> outputs = QMidiOut::devices();
+    const bool outChanged = keysChanged(outputs, outDevices) || labelsChanged(outputs, outDevices);
     const bool inChanged = keysChanged(QMidiIn::devices(), inDevices);
     if (outChanged)
         update_outlist();

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -26,6 +27,7 @@
 
 #include <CoreMIDI/CoreMIDI.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -226,6 +228,25 @@ public:
     QMenu* devicesMenu() const { return window->findChild<QMenu*>("menuMIDI_Out"); }
     // Picks the menu entry with this text, as the user would.
     void pick(const QString& label);
+    // Opens the "MIDI Devices" menu from the menu bar and clicks the entry
+    // with this text (the window must be shown). beforeClick runs once the
+    // menu is open, just before the click.
+    void clickEntry(const QString& label, const std::function<void()>& beforeClick = {});
+    // Stops the three timers of the link for one test, so that only the path
+    // under test can act; the list and action-state timers run again after.
+    struct TimersStopped {
+        explicit TimersStopped(MainWindow* w) : window(w) { stop(); }
+        ~TimersStopped() {
+            window->listTimer->start(1000);
+            window->actionStateTimer->start(500);
+        }
+        void stop() {
+            window->listTimer->stop();
+            window->actionStateTimer->stop();
+            window->deviceCheckTimer->stop();
+        }
+        MainWindow* window;
+    };
     // Plugs a device in, lists it and connects to it; waits until its answer
     // to the read request has been applied.
     void connectTo(FakeDevice& device);
@@ -248,10 +269,14 @@ private slots:
     void menuEntries_data();
     void menuEntries();
     void noneEntryDoesNothing();
-    void listTimerComparesKeysOnly();
+    void listTimerComparesKeysAndLabels();
     void inputListChangeRebuildsInputsOnly();
     void inputActionsSitInNoMenu();
     void rebuildsFreeOldEntries();
+    void rebuildInsidePickedEntrysHandler_data();
+    void rebuildInsidePickedEntrysHandler();
+    void otherUnitsQuickReplug_data();
+    void otherUnitsQuickReplug();
 
     // Pairing
     void pairedLabel_data();
@@ -276,6 +301,8 @@ private slots:
     void unplugMidDumpRestoresSending();
     void staleEndpointsCloseAtNextCheck_data();
     void staleEndpointsCloseAtNextCheck();
+    void failedSendRunsCheckAtOnce_data();
+    void failedSendRunsCheckAtOnce();
 
     // Read-back state
     void markers_data();
@@ -336,6 +363,27 @@ void TestDeviceLink::pick(const QString& label) {
     QAction* entry = menuEntry(devicesMenu(), label);
     QVERIFY2(entry, qPrintable("no menu entry " + label));
     entry->trigger();
+}
+
+void TestDeviceLink::clickEntry(const QString& label, const std::function<void()>& beforeClick) {
+    QMenuBar* bar = window->menuBar();
+    QMenu* menu = devicesMenu();
+    QVERIFY(bar && menu);
+    QVERIFY(bar->isVisible());
+    const QRect title = bar->actionGeometry(menu->menuAction());
+    QVERIFY(title.isValid());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
+    QTRY_VERIFY(menu->isVisible());
+    QAction* entry = menuEntry(menu, label);
+    QVERIFY2(entry, qPrintable("no menu entry " + label));
+    const QRect place = menu->actionGeometry(entry);
+    QVERIFY(place.isValid());
+    // Onto the entry first, as the pointer gets there, so the menu has it
+    // current when the button comes down.
+    QTest::mouseMove(menu, place.center());
+    if (beforeClick)
+        beforeClick();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
 }
 
 void TestDeviceLink::settle() {
@@ -438,29 +486,47 @@ void TestDeviceLink::noneEntryDoesNothing() {
     QCOMPARE(none->parent(), window);
 }
 
-void TestDeviceLink::listTimerComparesKeysOnly() {
+// The list timer rebuilds the menu when the keys change or when a key now
+// names another port; a scan that lists the same ports leaves it alone.
+void TestDeviceLink::listTimerComparesKeysAndLabels() {
     const MIDIEndpointRef a = ports->addDestination("Port A");
     window->update_list();
     QCOMPARE(menuTexts(devicesMenu()), QStringList{"Port A [0]"});
 
-    // A new name under the same index is no change.
-    ports->rename(a, "Renamed");
+    // The same ports again: no change, the entries stay as they are.
+    const QList<QAction*> first = devicesMenu()->actions();
     trace->clear();
     window->update_list();
-    QCOMPARE(menuTexts(devicesMenu()), QStringList{"Port A [0]"});
+    QCOMPARE(devicesMenu()->actions(), first);
     QCOMPARE(trace->count("MIDI lists updated"), 0);
 
-    // Unplugged and another plugged in at the same index: the same keys.
+    // Unplugged and plugged in again under the same name and index: the same
+    // labels, no change either.
     ports->remove(a);
+    const MIDIEndpointRef again = ports->addDestination("Port A");
+    window->update_list();
+    QCOMPARE(devicesMenu()->actions(), first);
+    QCOMPARE(trace->count("MIDI lists updated"), 0);
+
+    // A new name under the same index is a change of its label.
+    ports->rename(again, "Renamed");
+    window->update_list();
+    QCOMPARE(menuTexts(devicesMenu()), QStringList{"Renamed [0]"});
+    QCOMPARE(trace->count("MIDI lists updated"), 1);
+
+    // Unplugged and another plugged in at the same index: the same keys,
+    // another label.
+    ports->remove(again);
     ports->addDestination("Port B");
     window->update_list();
-    QCOMPARE(menuTexts(devicesMenu()), QStringList{"Port A [0]"});
+    QCOMPARE(menuTexts(devicesMenu()), QStringList{"Port B [0]"});
+    QCOMPARE(trace->count("MIDI lists updated"), 2);
 
     // A second port is a change of keys.
     ports->addDestination("Port C");
     window->update_list();
     QCOMPARE(menuTexts(devicesMenu()), (QStringList{"Port B [0]", "Port C [1]"}));
-    QCOMPARE(trace->count("MIDI lists updated"), 1);
+    QCOMPARE(trace->count("MIDI lists updated"), 3);
 }
 
 void TestDeviceLink::inputListChangeRebuildsInputsOnly() {
@@ -536,6 +602,184 @@ void TestDeviceLink::rebuildsFreeOldEntries() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(picked.isNull());
     QCOMPARE(actionCount(), before);
+    QVERIFY(answerer.records().isEmpty());
+}
+
+// A rebuild that runs while a picked entry's handler is still on the stack
+// (inside the read command's pause, or while the handler's own error box is
+// open) must leave that entry alive: the menu bar emits triggered() with it
+// once the handler has returned. The entry goes afterwards.
+void TestDeviceLink::rebuildInsidePickedEntrysHandler_data() {
+    QTest::addColumn<bool>("inErrorBox");
+    QTest::newRow("read command pause") << false;
+    QTest::newRow("connection error box") << true;
+}
+
+void TestDeviceLink::rebuildInsidePickedEntrysHandler() {
+    QFETCH(bool, inErrorBox);
+    TimersStopped timers(window);
+    // With no source at all the input does not open, and the handler shows
+    // its "MIDI Connection Error" box.
+    std::unique_ptr<Device> device;
+    if (inErrorBox)
+        ports->addDestination("Dev");
+    else
+        device = std::make_unique<Device>("Dev", "Dev");
+    window->update_outlist();
+    window->update_inlist();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qsizetype before = window->findChildren<QAction*>().size();
+
+    window->show();
+    const auto hide = qScopeGuard([this] { window->hide(); });
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QPointer<QAction> picked = menuEntry(devicesMenu(), "Dev [0]");
+    QVERIFY(picked);
+    bool emitted = false;
+    bool aliveWhenEmitted = false;
+    bool rebuilt = false;
+    bool rebuiltBeforeEmitted = false;
+    const QMetaObject::Connection watch =
+        connect(window->menuBar(), &QMenuBar::triggered, this, [&](QAction* action) {
+            emitted = true;
+            // The pointer is only compared: under a fault it would be freed.
+            aliveWhenEmitted = !picked.isNull() && action == picked.data();
+            if (aliveWhenEmitted)
+                QCOMPARE(action->text(), QString("Dev [0]"));
+        });
+    const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
+    // Another port appears: the list timer's rebuild drops every entry.
+    auto rebuild = [&] {
+        ports->addDestination("Other");
+        window->update_list();
+        rebuilt = true;
+        rebuiltBeforeEmitted = !emitted;
+    };
+
+    ModalAnswerer answerer;
+    if (inErrorBox) {
+        answerer.answerWith([&](QWidget* box) {
+            rebuild();
+            // The user answers a while later: the event loop of the box runs
+            // on in between.
+            QTimer::singleShot(50, box, [box] {
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+            });
+        });
+        clickEntry("Dev [0]");
+    } else {
+        // Fires at the first event processing after the click: in the pause
+        // of the read command's send.
+        clickEntry("Dev [0]", [&] { QTimer::singleShot(0, window, rebuild); });
+    }
+    QVERIFY(!QTest::currentTestFailed());
+
+    QVERIFY(rebuilt);
+    QVERIFY(rebuiltBeforeEmitted);
+    QVERIFY(emitted);
+    QVERIFY(aliveWhenEmitted);
+    QCOMPARE(menuTexts(devicesMenu()), (QStringList{"Dev [0]", "Other [1]"}));
+    QVERIFY(window->midiOut->connected);
+    QCOMPARE(window->currentOutDevice, QString("Dev [0]"));
+    QCOMPARE(answerer.failures(), QStringList{});
+    if (inErrorBox) {
+        QCOMPARE(answerer.records().size(), 1);
+        QCOMPARE(answerer.records().first().text,
+                 QString("Failed to connect MIDI In device: Dev [-1]"));
+        QVERIFY(!window->midiIn->connected);
+    } else {
+        QVERIFY(answerer.records().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > 0,
+                                 ConfigurationReadBack::kTimeoutMs / 2);
+        QCOMPARE(device->readRequestCount(), 1);
+    }
+
+    // Held only while its handler ran: the entry goes, and the entries of
+    // the scans do not pile up (one more port, one more entry).
+    QTRY_VERIFY(picked.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window->findChildren<QAction*>().size(), before + 1);
+    QVERIFY(window->runningEntries.isEmpty());
+    QVERIFY(window->heldEntries.isEmpty());
+}
+
+// Units A [0] and B [1], the panel on B. A is unplugged and back within the
+// second, so the lists now hold B at index 0 and A at 1: the same keys with
+// other labels. The device check closes B; the menu must then offer the
+// units as they are, and no pick may open A under B's name.
+void TestDeviceLink::otherUnitsQuickReplug_data() {
+    QTest::addColumn<bool>("listTimerFirst");
+    QTest::newRow("pick before the list timer") << false;
+    QTest::newRow("list timer first") << true;
+}
+
+void TestDeviceLink::otherUnitsQuickReplug() {
+    QFETCH(bool, listTimerFirst);
+    Device a("A", "A");
+    Device b("B", "B");
+    connectTo(b);
+    QCOMPARE(window->currentOutDevice, QString("B [1]"));
+    QCOMPARE(window->midiIn->handles->endpointRef, b.source());
+    TimersStopped timers(window);
+
+    a.unplug();
+    QVERIFY(a.plug());
+    QCOMPARE(b.outputLabel(), QString("B [0]"));
+    QCOMPARE(a.outputLabel(), QString("A [1]"));
+    invoke("checkDevices");
+    QVERIFY(!window->midiOut->connected);
+    QVERIFY(window->currentOutDevice.isEmpty());
+    QCOMPARE(menuTexts(devicesMenu()), (QStringList{"A [0]", "B [1]"}));
+
+    // Values that tell the two units' dumps apart on the panel.
+    auto* threshold = qobject_cast<QAbstractSlider*>(control("verticalSlider_line2_1_1"));
+    QVERIFY(threshold);
+    const int low = threshold->minimum();
+    const int bValue = threshold->value() == low + 1 ? low + 2 : low + 1;
+    const int aValue = bValue + 1;
+    b.setParameter(0xBF, 1, bValue);
+    a.setParameter(0xBF, 1, aValue);
+    a.clearReceived();
+    b.clearReceived();
+
+    ModalAnswerer answerer; // no box may appear
+    trace->clear();
+    if (listTimerFirst) {
+        window->update_list();
+        QCOMPARE(trace->count("MIDI lists updated"), 1);
+    } else {
+        // The menu still shows the last scan: its entry B [1] now names the
+        // index that A holds.
+        pick("B [1]");
+        settle();
+        QVERIFY(!window->midiOut->connected);
+        QVERIFY(trace->contains("MIDI Out device not found: \"B [1]\""));
+        QCOMPARE(a.messageCount(), 0);
+    }
+    QCOMPARE(menuTexts(devicesMenu()), (QStringList{"B [0]", "A [1]"}));
+    QCOMPARE(window->outDeviceIndex.value("B [0]", -1), 0);
+    QCOMPARE(window->outDeviceIndex.value("A [1]", -1), 1);
+
+    // B's entry opens B: it gets the read request, its dump fills the panel,
+    // and a control's move reaches B.
+    const int ends = trace->count("duqujieshula");
+    pick("B [0]");
+    QVERIFY(window->midiOut->connected);
+    QCOMPARE(window->currentOutDevice, QString("B [0]"));
+    QCOMPARE(window->midiOut->handles->endpointRef, b.destination());
+    QCOMPARE(window->midiIn->handles->endpointRef, b.source());
+    QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > ends,
+                             ConfigurationReadBack::kTimeoutMs / 2);
+    settle();
+    QCOMPARE(b.readRequestCount(), 2);
+    QCOMPARE(threshold->value(), bValue);
+    b.clearReceived();
+    threshold->setValue(low + 5);
+    settle();
+    QCOMPARE(b.messages(), QList<QByteArray>{bytes({0xBF, 1, low + 5})});
+    QCOMPARE(a.messageCount(), 0);
+    QCOMPARE(a.readRequestCount(), 0);
     QVERIFY(answerer.records().isEmpty());
 }
 
@@ -1017,6 +1261,90 @@ void TestDeviceLink::staleEndpointsCloseAtNextCheck() {
     QVERIFY(!window->start_read_flag);
     QVERIFY(answerer.records().isEmpty());
     QVERIFY(window->deviceCheckTimer->isActive());
+}
+
+// A control's send to a destination that went away (replugged as a new
+// endpoint, or unplugged) fails; the panel notices at once: the device check
+// runs before the send's pause handles any event, with every timer stopped.
+// A send that fails while the destination is still there closes nothing.
+void TestDeviceLink::failedSendRunsCheckAtOnce_data() {
+    QTest::addColumn<int>("scenario");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("replugged") << 0 << true;
+    QTest::newRow("unplugged") << 1 << true;
+    QTest::newRow("destination still there") << 2 << false;
+}
+
+void TestDeviceLink::failedSendRunsCheckAtOnce() {
+    QFETCH(int, scenario);
+    QFETCH(bool, closes);
+    Device device("Dev", "Dev");
+    connectTo(device);
+    TimersStopped timers(window);
+    const auto noFailureLeft = qScopeGuard([] { midistandin::clearInjectedFailures(); });
+
+    switch (scenario) {
+    case 0:
+        device.unplug();
+        QVERIFY(device.plug());
+        QCOMPARE(device.outputLabel(), QString("Dev [0]"));
+        break;
+    case 1:
+        device.unplug();
+        break;
+    default:
+        midistandin::failNextCall(midistandin::Call::Send, kMIDIObjectNotFound);
+        break;
+    }
+    device.clearReceived();
+
+    auto* threshold = qobject_cast<QAbstractSlider*>(control("verticalSlider_line2_1_1"));
+    QVERIFY(threshold);
+    const int value = threshold->value() == threshold->minimum() ? threshold->minimum() + 1
+                                                                 : threshold->minimum();
+    // Runs at the first event the send's pause handles.
+    bool pauseRan = false;
+    bool connectedInPause = true;
+    QTimer::singleShot(0, window, [&] {
+        pauseRan = true;
+        connectedInPause = window->midiOut->connected;
+    });
+    ModalAnswerer answerer; // no box may appear
+    trace->clear();
+    threshold->setValue(value);
+
+    const int failed = trace->indexOf("Error: Failed to send SysEx message. Error code: -10842");
+    QVERIFY(failed >= 0);
+    QVERIFY(pauseRan);
+    QCOMPARE(connectedInPause, !closes);
+    QCOMPARE(window->midiOut->connected, !closes);
+    QCOMPARE(window->midiIn->connected, !closes);
+    QCOMPARE(window->currentOutDevice.isEmpty(), closes);
+    if (closes) {
+        const int noticed = trace->indexOf("MIDI Out device disconnected.");
+        QVERIFY(noticed > failed);
+        QVERIFY(trace->indexOf("All devices disconnected, stopping device check timer.") > noticed);
+        QCOMPARE(trace->count("MIDI Out device disconnected."), 1);
+        QVERIFY(!window->start_read_flag);
+        QCOMPARE(window->sendEnabled, 1);
+    } else {
+        QCOMPARE(trace->count("MIDI Out device disconnected."), 0);
+        // The next send goes out as usual.
+        threshold->setValue(value + 1);
+        settle();
+        QCOMPARE(device.messages(), QList<QByteArray>{bytes({0xBF, 1, value + 1})});
+    }
+    QVERIFY(answerer.records().isEmpty());
+
+    if (closes) {
+        // The next pick connects to the endpoints that are there now.
+        if (scenario == 1)
+            QVERIFY(device.plug());
+        const int requests = device.readRequestCount();
+        connectTo(device);
+        QCOMPARE(window->midiOut->handles->endpointRef, device.destination());
+        QCOMPARE(device.readRequestCount(), requests + 1);
+    }
 }
 
 // ---- Read-back state

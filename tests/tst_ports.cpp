@@ -77,6 +77,7 @@ private slots:
     void sendTraces_data();
     void sendTraces();
     void sendToVanishedDestination();
+    void lastSendStatus();
     void endpointListed_data();
     void endpointListed();
 
@@ -405,6 +406,44 @@ void TestPorts::sendToVanishedDestination() {
     QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString& l) {
         return l.startsWith("Error: Failed to send SysEx message. Error code: -");
     }));
+}
+
+// The status of the last send that reached the system, for a caller that
+// must tell a lost destination from a delivered message.
+void TestPorts::lastSendStatus() {
+    FakeDevice device;
+    QMidiOut out;
+    QCOMPARE(out.lastSendStatus(), 0);
+    QVERIFY(out.connect(device.destinationIndex()));
+    const QByteArray message = bytes({0xBF, 0x01, 0x40});
+    TraceRecorder traces;
+    out.sendMidiMessage("sysex", QVariant(message));
+    QCOMPARE(out.lastSendStatus(), 0);
+
+    device.unplug();
+    out.sendMidiMessage("sysex", QVariant(message));
+    QCOMPARE(out.lastSendStatus(), int(kMIDIObjectNotFound));
+    // A send dropped before it reached the system says nothing about the
+    // destination.
+    out.sendSysEx(QByteArray());
+    QCOMPARE(out.lastSendStatus(), 0);
+    out.sendMidiMessage("short", QVariant(message));
+    QCOMPARE(out.lastSendStatus(), int(kMIDIObjectNotFound));
+    out.sendMidiMessage("SYSEX", QVariant(message));
+    QCOMPARE(out.lastSendStatus(), 0);
+    out.sendMsg(message);
+    QCOMPARE(out.lastSendStatus(), int(kMIDIObjectNotFound));
+    out.disconnect();
+    out.sendMidiMessage("sysex", QVariant(message));
+    QCOMPARE(out.lastSendStatus(), 0);
+    QVERIFY(traces.contains("no connect"));
+
+    // Delivered again once a destination is there.
+    QVERIFY(device.plug());
+    QVERIFY(out.connect(device.destinationIndex()));
+    out.sendSysEx(message);
+    QCOMPARE(out.lastSendStatus(), 0);
+    QVERIFY(device.waitForMessages(1));
 }
 
 void TestPorts::endpointListed_data() {

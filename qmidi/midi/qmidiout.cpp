@@ -39,20 +39,21 @@ void dumpPacketList(const MIDIPacketList* list) {
 }
 
 // Sends the bytes as one packet with time stamp 0 (now), tracing the list and
-// then the given failure or success line.
-void sendPacket(const MidiPortHandles* handles, const Byte* bytes, std::size_t size,
-                const char* failureText, const char* successText) {
+// then the given failure or success line. Returns the send's status, or 0
+// when no packet could be built and nothing was sent.
+OSStatus sendPacket(const MidiPortHandles* handles, const Byte* bytes, std::size_t size,
+                    const char* failureText, const char* successText) {
     alignas(8) Byte buffer[kPacketListSize];
     auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
     MIDIPacket* packet = MIDIPacketListInit(list);
     if (!packet) {
         qDebug() << "Failed to initialize MIDIPacketList";
-        return;
+        return noErr;
     }
     packet = MIDIPacketListAdd(list, kPacketListSize, packet, 0, size, bytes);
     if (!packet) {
         qDebug() << "Failed to add packet to MIDIPacketList";
-        return;
+        return noErr;
     }
     dumpPacketList(list);
     const OSStatus status = MIDISend(handles->portRef, handles->endpointRef, list);
@@ -60,6 +61,7 @@ void sendPacket(const MidiPortHandles* handles, const Byte* bytes, std::size_t s
         qDebug() << failureText << status;
     else
         qDebug() << successText;
+    return status;
 }
 
 } // namespace
@@ -161,6 +163,7 @@ bool QMidiOut::endpointListed() const {
 }
 
 void QMidiOut::sendMidiMessage(const QString& kind, const QVariant& payload) {
+    lastSendStatus_ = noErr;
     if (!connected) {
         qDebug() << "no connect";
         return;
@@ -187,6 +190,7 @@ void QMidiOut::sendMidiMessage(const QString& kind, const QVariant& payload) {
 }
 
 void QMidiOut::sendMsg(const QByteArray& message) {
+    lastSendStatus_ = noErr;
     if (!connected) {
         qDebug() << "No connection";
         return;
@@ -200,11 +204,13 @@ void QMidiOut::sendMsg(const QByteArray& message) {
     qDebug() << "Sending short MIDI message:";
     traceBytes(bytes, 3);
 
-    sendPacket(handles, bytes, 3, "Error: Failed to send short MIDI message. Error code:",
-               "Short MIDI message sent successfully.");
+    lastSendStatus_ =
+        sendPacket(handles, bytes, 3, "Error: Failed to send short MIDI message. Error code:",
+                   "Short MIDI message sent successfully.");
 }
 
 void QMidiOut::sendSysEx(const QByteArray& data) {
+    lastSendStatus_ = noErr;
     if (!connected) {
         qDebug() << "No connection";
         return;
@@ -218,8 +224,9 @@ void QMidiOut::sendSysEx(const QByteArray& data) {
     qDebug() << "Sending SysEx message:";
     traceBytes(bytes, size);
 
-    sendPacket(handles, bytes, size, "Error: Failed to send SysEx message. Error code:",
-               "SysEx message sent successfully.");
+    lastSendStatus_ = sendPacket(
+        handles, bytes, size,
+        "Error: Failed to send SysEx message. Error code:", "SysEx message sent successfully.");
 }
 
 // Generic channel-message senders: part of the library's interface, with no

@@ -27,6 +27,11 @@ public:
     void sendMidiMessage(const QString& kind, const QVariant& payload);
     void sendMsg(const QByteArray& message);
     void sendSysEx(const QByteArray& data);
+    // The status the system gave the last send that reached it; 0 when that
+    // send was delivered, and when the last send was dropped before (closed
+    // port, wrong size, no packet). A caller tells from it, together with
+    // endpointListed(), that its destination went away.
+    int lastSendStatus() const { return lastSendStatus_; }
     void sendEvent(const QMidiEvent& event);
 
     void setInstrument(int voice, int instr);
@@ -41,4 +46,7 @@ public:
 
     MidiPortHandles* handles;
     bool connected;
+
+private:
+    int lastSendStatus_ = 0;
 };
