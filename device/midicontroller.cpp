@@ -1,4 +1,5 @@
 #include "device/midicontroller.h"
+#include "device/senderpause_testing.h"
 
 #include "midi/qmidiout.h"
 #include "protocol/deviceprotocol.h"
@@ -7,7 +8,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -19,7 +19,6 @@
 #include <chrono>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #ifdef __linux__
 #include <sys/timerfd.h>
@@ -29,123 +28,232 @@
 
 namespace {
 
-// The pause's last stretch: naps of at most this long keep handling events
-// within a fifth of a millisecond, and the final part is polled.
-constexpr qint64 kTailNapNs = 200 * 1000;
-constexpr qint64 kTailPollNs = 150 * 1000;
+constexpr qint64 kMsNs = 1000 * 1000;
 
 #ifdef __linux__
-// With a wake-up to the nanosecond, the pause waits in the event loop until
-// this long before its end and polls the rest. One wait instead of several
-// naps: each sleep can wake a millisecond or more late on a busy host, and
-// only a wait that ends early enough leaves room for that.
-constexpr qint64 kPolledEndNs = 300 * 1000;
-
-// A wake-up at a set time on the monotonic clock that the event loop waits
-// for like any other event (a timer file watched by a socket notifier).
-class PauseWake {
-public:
-    PauseWake() : fd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
-        if (fd < 0)
-            return;
-        notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] { drain(); });
-        // The notifier goes with the application; the file with it.
-        gone = QObject::connect(notifier, &QObject::destroyed, [this] {
-            ::close(fd);
-            fd = -1;
-            notifier = nullptr;
-        });
-    }
-    ~PauseWake() {
-        if (notifier) {
-            QObject::disconnect(gone);
-            delete notifier;
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    PauseWake(const PauseWake&) = delete;
-    PauseWake& operator=(const PauseWake&) = delete;
-    bool usable() const { return fd >= 0 && notifier; }
-    // Wakes the event loop at the monotonic time given (at once if it has
-    // passed) and then every millisecond: a handler run inside a wait may
-    // take the first shot before the event loop goes on to wait once more in
-    // the same pass (Qt's plain event loop does), and that wait must still
-    // end.
-    bool armAt(qint64 monotonicNs) {
-        itimerspec spec{};
-        spec.it_interval.tv_nsec = 1000 * 1000;
-        spec.it_value.tv_sec = time_t(monotonicNs / 1000000000);
-        spec.it_value.tv_nsec = long(monotonicNs % 1000000000);
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1; // zero would disarm
-        return timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
-    }
-    void disarm() {
-        const itimerspec none{};
-        timerfd_settime(fd, 0, &none, nullptr);
-        drain();
-    }
-
-private:
-    void drain() {
-        quint64 expirations = 0;
-        while (::read(fd, &expirations, sizeof expirations) > 0) {
-        }
-    }
-    int fd;
-    QSocketNotifier* notifier = nullptr;
-    QMetaObject::Connection gone;
-};
-
 qint64 monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+#else
+qint64 monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+#endif
 
-// Waits in the event loop until pauseNs after start (on the monotonic clock),
-// handling every event as it comes. Returns false if it cannot, before it
-// has waited at all. A send made inside the pause pauses one level deeper
-// and has a wake-up of its own, so it cannot move the outer pause's.
-bool waitWithWake(qint64 startNs, qint64 pauseNs) {
-    static thread_local std::vector<std::unique_ptr<PauseWake>> wakes;
-    static thread_local std::size_t depth = 0;
-    // The notifier belongs to the application object, so only its thread
-    // waits this way.
-    if (!QCoreApplication::instance() ||
-        QCoreApplication::instance()->thread() != QThread::currentThread())
-        return false;
-    if (wakes.size() <= depth)
-        wakes.resize(depth + 1);
-    std::unique_ptr<PauseWake>& wake = wakes[depth];
-    if (!wake || !wake->usable())
-        wake = std::make_unique<PauseWake>();
-    if (!wake->usable() || !wake->armAt(startNs + pauseNs - kPolledEndNs))
-        return false;
-    ++depth;
-    const auto leave = qScopeGuard([&] { --depth; });
-    PauseWake* mine = wake.get();
+// Timer expirations that woke this thread's event loop for a pause.
+thread_local quint64 wakeUpCount = 0;
+
+// A wake-up of the event loop at a set time on the monotonic clock. It goes
+// off once per arming: a pause that still needs it arms it again (see
+// beforeWait), so it never fires while nobody waits for it.
+class PauseWake {
+public:
+    virtual ~PauseWake() = default;
+    // Wakes the event loop once, at the time given or at once if it has passed.
+    virtual void armAt(qint64 ns) = 0;
+    virtual void disarm() = 0;
+    // How long before the pause's end the wake-up is set; the rest is polled.
+    virtual qint64 leadNs() const = 0;
+    // The pause's last stretch, after events were handled: nap or not.
+    virtual void tail(qint64 /*leftNs*/) {}
+};
+
+// One pause running on this thread; the innermost is the one that waits.
+struct PauseFrame {
+    PauseWake* wake;
+    qint64 wakeNs;
+    int loopLevel; // the thread's event loop level the pause runs at
+    PauseFrame* outer;
+};
+thread_local PauseFrame* innermost = nullptr;
+
+int currentLoopLevel() {
+    return QThread::currentThread()->loopLevel();
+}
+
+// The thread's event loop is about to wait. If it is the innermost pause's
+// own wait, that pause's wake-up must be set: a handler run earlier in the
+// same pass (a nested send, a modal box) may have used its shot, and Qt's
+// plain event loop handles posted events and then waits in the same pass.
+// The wait of a loop opened inside the pause (a modal box's, one level up)
+// is left alone, so the wake-up sleeps while the box is up.
+void beforeWait(PauseWake* wake) {
+    PauseFrame* frame = innermost;
+    if (frame && frame->wake == wake && frame->loopLevel == currentLoopLevel())
+        wake->armAt(frame->wakeNs);
+}
+
+#ifdef __linux__
+// A timer file watched by a socket notifier: a wake-up to the nanosecond.
+// One serves every pause of the application's thread, nested or not, since
+// only the innermost pause waits at any time.
+class FileWake final : public PauseWake {
+public:
+    // The application thread's wake-up, made when first needed; null where
+    // none can be had (no application object on this thread, no file left).
+    static FileWake* forThisThread() {
+        static thread_local std::unique_ptr<FileWake> wake;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || app->thread() != QThread::currentThread())
+            return nullptr;
+        if (!wake || !wake->usable())
+            wake = std::make_unique<FileWake>();
+        return wake->usable() ? wake.get() : nullptr;
+    }
+
+    FileWake() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (fd_ < 0 || !dispatcher)
+            return;
+        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] {
+            wakeUpCount += drain();
+            armedNs_ = -1;
+        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, notifier_,
+                         [this] { beforeWait(this); });
+        // The notifier goes with the application; the file with it.
+        gone_ = QObject::connect(notifier_, &QObject::destroyed, [this] {
+            ::close(fd_);
+            fd_ = -1;
+            notifier_ = nullptr;
+        });
+    }
+    ~FileWake() override {
+        if (notifier_) {
+            QObject::disconnect(gone_);
+            delete notifier_;
+        }
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileWake(const FileWake&) = delete;
+    FileWake& operator=(const FileWake&) = delete;
+
+    bool usable() const { return fd_ >= 0 && notifier_; }
+
+    void armAt(qint64 ns) override {
+        // Set already and not yet gone off (or gone off and not yet seen):
+        // the event loop will wake for it.
+        if (ns == armedNs_)
+            return;
+        itimerspec spec{}; // no interval: one shot
+        spec.it_value.tv_sec = time_t(ns / 1000000000);
+        spec.it_value.tv_nsec = long(ns % 1000000000);
+        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+            spec.it_value.tv_nsec = 1; // zero would disarm
+        if (timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr) == 0)
+            armedNs_ = ns;
+    }
+    void disarm() override {
+        const itimerspec none{};
+        timerfd_settime(fd_, 0, &none, nullptr);
+        drain();
+        armedNs_ = -1;
+    }
+    // Waits in the event loop until this long before the pause's end and
+    // polls the rest: one wait instead of several naps, since each sleep can
+    // wake a millisecond or more late on a busy host.
+    qint64 leadNs() const override { return 300 * 1000; }
+
+private:
+    quint64 drain() {
+        quint64 total = 0;
+        quint64 expirations = 0;
+        while (::read(fd_, &expirations, sizeof expirations) == sizeof expirations)
+            total += expirations;
+        return total;
+    }
+
+    int fd_;
+    QSocketNotifier* notifier_ = nullptr;
+    QMetaObject::Connection gone_;
+    qint64 armedNs_ = -1;
+};
+#endif
+
+// Elsewhere: a precise timer of the event loop, to the millisecond. The end
+// of the pause is then reached in short naps and a poll.
+class TimerWake final : public PauseWake {
+public:
+    TimerWake() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            ++wakeUpCount;
+            armedNs_ = -1;
+        });
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, &timer_,
+                         [this] { beforeWait(this); });
+    }
+    void armAt(qint64 ns) override {
+        if (ns == armedNs_)
+            return;
+        // Rounded up: the timer never goes off before the time given.
+        const qint64 leftNs = std::max<qint64>(0, ns - monotonicNs());
+        timer_.start(int((leftNs + kMsNs - 1) / kMsNs));
+        armedNs_ = ns;
+    }
+    void disarm() override {
+        timer_.stop();
+        armedNs_ = -1;
+    }
+    qint64 leadNs() const override { return kMsNs; }
+    // The last stretch is shorter than the timer's millisecond: nap briefly
+    // (a wake-up comes a little late, so the final part is only polled), and
+    // so end on time rather than up to a millisecond late.
+    void tail(qint64 leftNs) override {
+        constexpr qint64 kTailNapNs = 200 * 1000;
+        constexpr qint64 kTailPollNs = 150 * 1000;
+        const qint64 napNs = leftNs - kTailPollNs;
+        if (napNs > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(napNs, kTailNapNs)));
+    }
+
+private:
+    QTimer timer_;
+    qint64 armedNs_ = -1;
+};
+
+// Waits in the event loop until endNs, handling every event as it comes. A
+// send made inside the pause pauses in a frame of its own and then hands the
+// wake-up back to this one.
+void pauseWith(PauseWake& wake, qint64 endNs) {
+    PauseFrame frame{&wake, endNs - wake.leadNs(), currentLoopLevel(), innermost};
+    innermost = &frame;
+    const auto leave = qScopeGuard([&frame] {
+        innermost = frame.outer;
+        if (frame.outer)
+            frame.outer->wake->armAt(frame.outer->wakeNs);
+        else
+            frame.wake->disarm();
+    });
+    wake.armAt(frame.wakeNs);
     for (;;) {
-        const qint64 leftNs = startNs + pauseNs - monotonicNs();
-        if (leftNs <= 0)
+        const qint64 nowNs = monotonicNs();
+        if (nowNs >= endNs)
             break;
-        if (leftNs > kPolledEndNs) {
-            // Armed again before every wait: a handler run inside the last
-            // one may have taken this wake-up's shot.
-            mine->armAt(startNs + pauseNs - kPolledEndNs);
+        if (nowNs < frame.wakeNs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             continue;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        wake.tail(endNs - monotonicNs());
     }
-    mine->disarm();
-    return true;
 }
-#endif
 
 } // namespace
+
+namespace senderpause {
+quint64 wakeUps() {
+    return wakeUpCount;
+}
+} // namespace senderpause
 
 MidiController::MidiController(QMidiOut* out)
     : midiOut(out), eqControlMap(DeviceProtocol::equaliserParameters()),
@@ -194,57 +302,21 @@ void MidiController::pace() {
     // Pace the device: keep handling events (user input, timers, packets from
     // the device) until the pause is over. Measured on a monotonic clock so a
     // change of the time of day cannot stretch it.
-    constexpr qint64 kMsNs = 1000 * 1000;
-    constexpr qint64 pauseNs = qint64(kPauseMs) * kMsNs;
-#ifdef __linux__
-    // Where a wake-up to the nanosecond can be had, one wait in the event
-    // loop ends just before the pause does.
-    const qint64 startNs = monotonicNs();
-    if (QAbstractEventDispatcher::instance() && waitWithWake(startNs, pauseNs))
-        return;
-#endif
-    QElapsedTimer pause;
-    pause.start();
+    const qint64 endNs = monotonicNs() + qint64(kPauseMs) * kMsNs;
     if (!QAbstractEventDispatcher::instance()) {
         // No event loop on this thread: nothing could wake a wait.
-        while (pause.nsecsElapsed() < pauseNs)
+        while (monotonicNs() < endNs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         return;
     }
-    // Wait in the event loop instead of spinning: each pass handles what is
-    // pending and otherwise sleeps until the next event; a timer due about a
-    // millisecond before the end is such an event and ends the long wait. A
-    // handler run inside a pass may outlast the pause (a nested send, a modal
-    // box) and use up that timer's shot before the pass goes on to wait, so
-    // after its first shot the timer keeps firing every millisecond: no wait
-    // outlasts the pause by more than that.
-    QTimer wake;
-    wake.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&wake, &QTimer::timeout, &wake, [&wake] {
-        if (wake.interval() != 1)
-            wake.start(1);
-    });
-    for (;;) {
-        const qint64 leftNs = pauseNs - pause.nsecsElapsed();
-        if (leftNs <= 0)
-            break;
-        const qint64 waitMs = (leftNs + kMsNs - 1) / kMsNs - 1;
-        if (waitMs >= 1) {
-            if (!wake.isActive())
-                wake.start(int(waitMs));
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            continue;
-        }
-        // The last stretch is shorter than the timers' millisecond: handle
-        // what is pending, then nap briefly (a wake-up comes a little late,
-        // so the final tenth of a millisecond is only polled), and so end on
-        // time rather than up to a millisecond late.
-        wake.stop();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const qint64 napNs = pauseNs - pause.nsecsElapsed() - kTailPollNs;
-        if (napNs > 0)
-            std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(napNs, kTailNapNs)));
+#ifdef __linux__
+    if (FileWake* wake = FileWake::forThisThread()) {
+        pauseWith(*wake, endNs);
+        return;
     }
+#endif
+    TimerWake wake;
+    pauseWith(wake, endNs);
 }
 
 bool MidiController::sendControlChange_ab(int enabled, const QString& name, int channel, int value,
