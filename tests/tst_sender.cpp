@@ -2,6 +2,7 @@
 // refusals, and the paced pause that keeps handling events.
 
 #include "device/midicontroller.h"
+#include "device/senderpause.h"
 #include "device/senderpause_testing.h"
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
@@ -16,9 +17,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSlider>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -91,6 +94,7 @@ private slots:
     void deepNestingKeepsFewFilesOpen();
     void wakeUpSleepsWhileModalBoxIsUp();
     void handlerThatRunsEventsItselfInsidePause();
+    void pauseAwayFromApplicationThread();
     void pauseEndsUnderEachEventDispatcher_data();
     void pauseEndsUnderEachEventDispatcher();
     void abVariantSwitchesBoxOnFirst();
@@ -407,11 +411,92 @@ void TestSender::handlerThatRunsEventsItselfInsidePause() {
     QVERIFY(device->waitForMessages(1));
 }
 
+void TestSender::pauseAwayFromApplicationThread() {
+    // On a thread of its own the pause waits on a timer of that thread's
+    // event loop; it must keep the same rules there: a loop opened inside
+    // it (as a modal box would) is not woken again and again, and a handler
+    // that handled events itself past the pause's end does not leave the
+    // pause waiting.
+    constexpr int kLoopUpMs = 100;
+    constexpr int kHandlerMs = 30;
+    struct Results {
+        qint64 plainMs = 0;
+        bool handledDuringPlain = false;
+        qint64 loopUpMs = 0;
+        quint64 wakeUpsWhileLoopUp = 0;
+        quint64 wakeUpsOfPlain = 0;
+        qint64 handlerMs = 0;
+    } results;
+    std::atomic<bool> done{false};
+    QThread worker;
+    worker.start();
+    QObject onWorker;
+    onWorker.moveToThread(&worker);
+    QMetaObject::invokeMethod(&onWorker, [&] {
+        QElapsedTimer clock;
+        // A plain pause that handles a call queued to its thread.
+        QMetaObject::invokeMethod(
+            &onWorker, [&] { results.handledDuringPlain = true; }, Qt::QueuedConnection);
+        const quint64 before = senderpause::wakeUps();
+        clock.start();
+        SenderPause::pauseFor(MidiController::kPauseMs);
+        results.plainMs = clock.elapsed();
+        results.wakeUpsOfPlain = senderpause::wakeUps() - before;
+        // A loop of its own opened inside the pause.
+        QMetaObject::invokeMethod(
+            &onWorker,
+            [&] {
+                QEventLoop loop;
+                QElapsedTimer up;
+                up.start();
+                QTimer::singleShot(kLoopUpMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+                const quint64 atOpen = senderpause::wakeUps();
+                loop.exec();
+                results.loopUpMs = up.elapsed();
+                results.wakeUpsWhileLoopUp = senderpause::wakeUps() - atOpen;
+            },
+            Qt::QueuedConnection);
+        SenderPause::pauseFor(MidiController::kPauseMs);
+        // A handler that handles events itself past the pause's end.
+        QMetaObject::invokeMethod(
+            &onWorker,
+            [&] {
+                QElapsedTimer busy;
+                busy.start();
+                while (busy.elapsed() < kHandlerMs)
+                    QCoreApplication::processEvents();
+                results.handlerMs = busy.elapsed();
+            },
+            Qt::QueuedConnection);
+        SenderPause::pauseFor(MidiController::kPauseMs);
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 30000)
+        QThread::msleep(5);
+    const bool ended = done;
+    if (!ended)
+        worker.terminate(); // stuck in a pause: nothing else would end it
+    worker.quit();
+    worker.wait();
+    QVERIFY2(ended, "a pause on the thread never ended");
+    QVERIFY(results.plainMs >= MidiController::kPauseMs);
+    QVERIFY(results.handledDuringPlain);
+    QVERIFY(results.wakeUpsOfPlain >= 1); // it did wait for its wake-up
+    QVERIFY(results.loopUpMs >= kLoopUpMs);
+    QVERIFY2(results.wakeUpsWhileLoopUp <= 1, qPrintable(QStringLiteral("%1 wake-ups in %2 ms")
+                                                             .arg(results.wakeUpsWhileLoopUp)
+                                                             .arg(results.loopUpMs)));
+    QVERIFY(results.handlerMs >= kHandlerMs);
+}
+
 void TestSender::pauseEndsUnderEachEventDispatcher_data() {
     QTest::addColumn<QString>("function");
     QTest::addColumn<bool>("glib");
     const char* const functions[] = {"wakeUpSleepsWhileModalBoxIsUp",
-                                     "handlerThatRunsEventsItselfInsidePause"};
+                                     "handlerThatRunsEventsItselfInsidePause",
+                                     "pauseAwayFromApplicationThread"};
     for (const char* function : functions) {
         QTest::addRow("%s, glib", function) << QString::fromLatin1(function) << true;
         QTest::addRow("%s, plain", function) << QString::fromLatin1(function) << false;
