@@ -3,6 +3,9 @@
 // uses during the run (process CPU time / wall time, in % of one core), the
 // GUI thread's share of it, and how long each send's pause lasts against its
 // 10 ms: the pause waits for events and must neither spin nor overshoot.
+// Then a modal box is opened inside a pause and left up for a while: the CPU
+// of that time and the waits of the box's loop show whether the pause's
+// wake-up sleeps meanwhile.
 //
 // Usage: bench_sender [--quick] [sends]   (--quick: 100 sends)
 
@@ -11,7 +14,9 @@
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -38,11 +43,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int sends = 500;
+    int boxUpMs = 2000;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0)
+        if (std::strcmp(argv[i], "--quick") == 0) {
             sends = 100;
-        else if (std::atoi(argv[i]) > 0)
+            boxUpMs = 300;
+        } else if (std::atoi(argv[i]) > 0) {
             sends = std::atoi(argv[i]);
+        }
     }
 
     QApplication app(argc, argv);
@@ -79,6 +87,27 @@ int main(int argc, char** argv) {
     const double processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
     const double threadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
     midistandin::waitUntilDrained(5000);
+    tick.stop();
+
+    // The modal box, opened by a handler run inside a send's pause.
+    QDialog box;
+    double boxSeconds = 0;
+    double boxCpu = 0;
+    int boxWaits = 0;
+    QTimer::singleShot(0, &box, [&] {
+        QTimer::singleShot(boxUpMs, Qt::PreciseTimer, &box, &QDialog::reject);
+        const QMetaObject::Connection counting =
+            QObject::connect(QAbstractEventDispatcher::instance(),
+                             &QAbstractEventDispatcher::aboutToBlock, [&boxWaits] { ++boxWaits; });
+        QElapsedTimer up;
+        const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        up.start();
+        box.exec();
+        boxSeconds = double(up.nsecsElapsed()) / 1e9;
+        boxCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        QObject::disconnect(counting);
+    });
+    controller.sendControlChange(1, QStringLiteral("LINEIN噪音门_threshold"), 15, 1);
 
     std::sort(pauses.begin(), pauses.end());
     const double median = pauses[pauses.size() / 2];
@@ -94,5 +123,8 @@ int main(int argc, char** argv) {
                 p99, pauses.front(), pauses.back());
     std::printf("timer ticks handled during the run: %d (expected about %.0f)\n", ticks,
                 wallSeconds * 1e3 / 50);
+    std::printf("modal box up inside a pause for %.0f ms: CPU %.2f %% of one core, "
+                "its loop waited %d times (%.0f per second)\n",
+                boxSeconds * 1e3, 100.0 * boxCpu / boxSeconds, boxWaits, boxWaits / boxSeconds);
     return 0;
 }

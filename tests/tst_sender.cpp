@@ -2,6 +2,8 @@
 // refusals, and the paced pause that keeps handling events.
 
 #include "device/midicontroller.h"
+#include "device/senderpause.h"
+#include "device/senderpause_testing.h"
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "support/fakedevice.h"
@@ -10,11 +12,17 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSlider>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <functional>
 
 namespace {
 
@@ -27,6 +35,37 @@ template <typename F> bool processedEventsDuring(F&& call) {
     const bool result = fired;
     QCoreApplication::processEvents(); // let the timer go if it has not
     return result;
+}
+
+// The files this process has open now.
+int openFiles() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// Runs one test function of this executable in a child process whose Qt uses
+// the event dispatcher chosen (glib or the plain one); empty when it passed.
+QString failureInChild(const QString& function, bool glib) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (glib)
+        env.remove(QStringLiteral("QT_NO_GLIB"));
+    else
+        env.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {function});
+    if (!child.waitForStarted())
+        return QStringLiteral("the child did not start");
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return QStringLiteral("the outer pause never ended");
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return QString::fromLocal8Bit(child.readAll());
+    return QString();
 }
 
 } // namespace
@@ -52,6 +91,12 @@ private slots:
     void nestedSendGoesOutBeforeOuterReturns();
     void nestedSendUnderEachEventDispatcher_data();
     void nestedSendUnderEachEventDispatcher();
+    void deepNestingKeepsFewFilesOpen();
+    void wakeUpSleepsWhileModalBoxIsUp();
+    void handlerThatRunsEventsItselfInsidePause();
+    void pauseAwayFromApplicationThread();
+    void pauseEndsUnderEachEventDispatcher_data();
+    void pauseEndsUnderEachEventDispatcher();
     void abVariantSwitchesBoxOnFirst();
 
 private:
@@ -271,25 +316,202 @@ void TestSender::nestedSendUnderEachEventDispatcher_data() {
 // made with the dispatcher chosen.
 void TestSender::nestedSendUnderEachEventDispatcher() {
     QFETCH(bool, glib);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (glib)
-        env.remove(QStringLiteral("QT_NO_GLIB"));
-    else
-        env.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("nestedSendGoesOutBeforeOuterReturns")});
-    QVERIFY(child.waitForStarted());
-    const bool finished = child.waitForFinished(60000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
+    const QString failure =
+        failureInChild(QStringLiteral("nestedSendGoesOutBeforeOuterReturns"), glib);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestSender::deepNestingKeepsFewFilesOpen() {
+    // Each send below is made from inside the pause of the one before, a
+    // thousand deep; what the pauses hold must not grow with the depth.
+    trace->clear();
+    QMidiOut closed;
+    MidiController idle(&closed);
+    QVERIFY(idle.sendControlChange(1, QStringLiteral("LINEIN噪音门_ratio"), 15, 1));
+    const int filesBefore = openFiles();
+    constexpr int kDepth = 1000;
+    int started = 0;
+    int active = 0;
+    int deepest = 0;
+    QObject context; // drops a call still queued should the test stop early
+    std::function<void()> nest = [&] {
+        if (started == kDepth)
+            return;
+        ++started;
+        ++active;
+        deepest = std::max(deepest, active);
+        QTimer::singleShot(0, &context, nest); // handled inside the pause below
+        idle.sendControlChange(1, QStringLiteral("LINEIN噪音门_ratio"), 15, started & 0x7F);
+        --active;
+    };
+    nest();
+    const int filesAfter = openFiles();
+    QVERIFY2(filesAfter - filesBefore <= 2,
+             qPrintable(QStringLiteral("%1 more files open").arg(filesAfter - filesBefore)));
+    QCOMPARE(deepest, kDepth);
+    QCOMPARE(active, 0);
+    trace->clear();
+}
+
+void TestSender::wakeUpSleepsWhileModalBoxIsUp() {
+    // A modal box opened inside a pause runs a loop of its own for as long as
+    // it is up. The pause's wake-up may go off once in it, when the pause's
+    // time is over, and must then keep quiet until the box is closed.
+    constexpr int kBoxUpMs = 100;
+    QDialog box;
+    qint64 boxUpMs = 0;
+    quint64 wakeUpsWhileUp = 0;
+    bool boxShown = false;
+    QTimer::singleShot(0, &box, [&] {
+        QElapsedTimer up;
+        up.start();
+        QTimer::singleShot(kBoxUpMs, Qt::PreciseTimer, &box, &QDialog::reject);
+        const quint64 before = senderpause::wakeUps();
+        boxShown = true;
+        box.exec();
+        boxUpMs = up.elapsed();
+        wakeUpsWhileUp = senderpause::wakeUps() - before;
+    });
+    const quint64 wakeUpsBefore = senderpause::wakeUps();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 12));
+    QVERIFY(boxShown);
+    // The box was opened and closed inside the pause, which ended after it.
+    QVERIFY(boxUpMs >= kBoxUpMs);
+    QVERIFY(clock.elapsed() >= boxUpMs);
+    QVERIFY2(wakeUpsWhileUp <= 1,
+             qPrintable(QStringLiteral("%1 wake-ups in %2 ms").arg(wakeUpsWhileUp).arg(boxUpMs)));
+    // The wake-up is still the pause's: the send's own pause used it.
+    QVERIFY(senderpause::wakeUps() > wakeUpsBefore);
+    // A send after the box paces as before.
+    QVERIFY(processedEventsDuring(
+        [&] { controller->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 13); }));
+    QVERIFY(device->waitForMessages(2));
+}
+
+void TestSender::handlerThatRunsEventsItselfInsidePause() {
+    // A handler run inside the pause handles events itself until well past
+    // the pause's end (and so takes the wake-up's shot), then returns with
+    // nothing left pending. The pause must still end on its own.
+    constexpr int kHandlerMs = 30;
+    qint64 handlerMs = 0;
+    QTimer::singleShot(0, device, [&handlerMs] {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < kHandlerMs)
+            QCoreApplication::processEvents();
+        handlerMs = busy.elapsed();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Wet"), 15, 3));
+    QVERIFY(handlerMs >= kHandlerMs);
+    QVERIFY(clock.elapsed() >= handlerMs);
+    QVERIFY(device->waitForMessages(1));
+}
+
+void TestSender::pauseAwayFromApplicationThread() {
+    // On a thread of its own the pause waits on a timer of that thread's
+    // event loop; it must keep the same rules there: a loop opened inside
+    // it (as a modal box would) is not woken again and again, and a handler
+    // that handled events itself past the pause's end does not leave the
+    // pause waiting.
+    constexpr int kLoopUpMs = 100;
+    constexpr int kHandlerMs = 30;
+    struct Results {
+        qint64 plainMs = 0;
+        bool handledDuringPlain = false;
+        qint64 loopUpMs = 0;
+        quint64 wakeUpsWhileLoopUp = 0;
+        quint64 wakeUpsOfPlain = 0;
+        qint64 handlerMs = 0;
+    } results;
+    std::atomic<bool> done{false};
+    QThread worker;
+    worker.start();
+    QObject onWorker;
+    onWorker.moveToThread(&worker);
+    QMetaObject::invokeMethod(&onWorker, [&] {
+        QElapsedTimer clock;
+        // A plain pause that handles a call queued to its thread.
+        QMetaObject::invokeMethod(
+            &onWorker, [&] { results.handledDuringPlain = true; }, Qt::QueuedConnection);
+        const quint64 before = senderpause::wakeUps();
+        clock.start();
+        SenderPause::pauseFor(MidiController::kPauseMs);
+        results.plainMs = clock.elapsed();
+        results.wakeUpsOfPlain = senderpause::wakeUps() - before;
+        // A loop of its own opened inside the pause.
+        QMetaObject::invokeMethod(
+            &onWorker,
+            [&] {
+                QEventLoop loop;
+                QElapsedTimer up;
+                up.start();
+                QTimer::singleShot(kLoopUpMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+                const quint64 atOpen = senderpause::wakeUps();
+                loop.exec();
+                results.loopUpMs = up.elapsed();
+                results.wakeUpsWhileLoopUp = senderpause::wakeUps() - atOpen;
+            },
+            Qt::QueuedConnection);
+        SenderPause::pauseFor(MidiController::kPauseMs);
+        // A handler that handles events itself past the pause's end.
+        QMetaObject::invokeMethod(
+            &onWorker,
+            [&] {
+                QElapsedTimer busy;
+                busy.start();
+                while (busy.elapsed() < kHandlerMs)
+                    QCoreApplication::processEvents();
+                results.handlerMs = busy.elapsed();
+            },
+            Qt::QueuedConnection);
+        SenderPause::pauseFor(MidiController::kPauseMs);
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 30000)
+        QThread::msleep(5);
+    const bool ended = done;
+    if (!ended)
+        worker.terminate(); // stuck in a pause: nothing else would end it
+    worker.quit();
+    worker.wait();
+    QVERIFY2(ended, "a pause on the thread never ended");
+    QVERIFY(results.plainMs >= MidiController::kPauseMs);
+    QVERIFY(results.handledDuringPlain);
+    QVERIFY(results.wakeUpsOfPlain >= 1); // it did wait for its wake-up
+    QVERIFY(results.loopUpMs >= kLoopUpMs);
+    QVERIFY2(results.wakeUpsWhileLoopUp <= 1, qPrintable(QStringLiteral("%1 wake-ups in %2 ms")
+                                                             .arg(results.wakeUpsWhileLoopUp)
+                                                             .arg(results.loopUpMs)));
+    QVERIFY(results.handlerMs >= kHandlerMs);
+}
+
+void TestSender::pauseEndsUnderEachEventDispatcher_data() {
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<bool>("glib");
+    const char* const functions[] = {"wakeUpSleepsWhileModalBoxIsUp",
+                                     "handlerThatRunsEventsItselfInsidePause",
+                                     "pauseAwayFromApplicationThread"};
+    for (const char* function : functions) {
+        QTest::addRow("%s, glib", function) << QString::fromLatin1(function) << true;
+        QTest::addRow("%s, plain", function) << QString::fromLatin1(function) << false;
     }
-    QVERIFY2(finished, "the outer pause never ended");
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             child.readAll().constData());
+}
+
+// The plain dispatcher handles posted events and then waits in the same
+// pass: after a handler that took the wake-up's shot (a modal box, a loop of
+// its own), that wait must still end, and the box's loop must not have been
+// woken again and again.
+void TestSender::pauseEndsUnderEachEventDispatcher() {
+    QFETCH(QString, function);
+    QFETCH(bool, glib);
+    const QString failure = failureInChild(function, glib);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestSender::abVariantSwitchesBoxOnFirst() {
