@@ -407,7 +407,6 @@ private slots:
             QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
             QVERIFY(QFile::link(real, link));
         }
-        QCOMPARE(presetLockFilePath(paths[other]), real + ".lock");
         // A write under way through one path: it holds the lock and its copy.
         PresetFileLock held(paths[holder], 0);
         QVERIFY(held.isLocked());
@@ -419,6 +418,7 @@ private slots:
         QVERIFY(QFileInfo::exists(copy.path()));
         QVERIFY(QFileInfo::exists(real + ".lock"));
         QVERIFY(!QFileInfo::exists(presetPath() + ".lock"));
+        QCOMPARE(presetLockFilePath(paths[other]), real + ".lock");
     }
 
     void notRegularFileIsLeftAlone_data() {
