@@ -5,6 +5,7 @@
 #include "presetmodel/presetfile.h"
 #include "presetmodel/presetkeys.h"
 #include "presetmodel/shippedpresets.h"
+#include "presetmodel/wholefile.h"
 #include "support/tracerecorder.h"
 
 #include <QLockFile>
@@ -463,6 +464,31 @@ private slots:
         QCOMPARE(kindOf(presetPath()), linked ? QString("link") : kind);
         QCOMPARE(QDir(presetWorkFolderPath(node)).entryList(QDir::Files | QDir::Hidden),
                  QStringList());
+    }
+
+    void wholeFileReaderTakesOnlyRegularFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a regular file") << "regular";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a device node") << "device";
+    }
+    void wholeFileReaderTakesOnlyRegularFiles() {
+        QFETCH(QString, kind);
+        const QString file = dir->path() + "/file";
+        const QByteArray text = "[Preset1]\nName=A\n";
+        if (kind == "regular") {
+            QCOMPARE(writeFile(file, text), QString());
+        } else if (!makeNode(file, kind)) {
+            QVERIFY(kind != "fifo");
+            QSKIP("no device node can be made here");
+        }
+        FifoFeeder feeder(kind == "fifo" ? file : QString());
+        QByteArray bytes = "left from before";
+        const bool read = readWholeFile(file, &bytes);
+        feeder.stop();
+        QVERIFY(!feeder.fed());
+        QCOMPARE(read, kind == "regular");
+        QCOMPARE(bytes, read ? text : QByteArray("left from before"));
     }
 
     void newFileTakesTheUmask_data() {

@@ -771,6 +771,8 @@ private slots:
                                                        << "fifo";
         QTest::newRow("a list load, a FIFO") << "load"
                                              << "fifo";
+        QTest::newRow("Save File, a FIFO") << "save"
+                                           << "fifo";
     }
     void presetFileThatIsNoRegularFile() {
         QFETCH(QString, operation);
@@ -785,7 +787,8 @@ private slots:
         QVERIFY(QFile::link(node, path()));
         const QString other = dir->path() + "/other.ini";
         QVERIFY(writeFile(other, "[Preset1]\nName=Imported\n").isEmpty());
-        window->currentSettingsFile = "/previous.ini";
+        const QString current = operation == "save" ? other : QString("/previous.ini");
+        window->currentSettingsFile = current;
         const QStringList before = controlState(window, true);
         ModalAnswerer answers;
         FifoFeeder feeder(kind == "fifo" ? node : QString());
@@ -798,6 +801,9 @@ private slots:
             action("actionOpen")->trigger();
         } else if (operation == "list") {
             window->initPresetComboBox();
+        } else if (operation == "save") {
+            answers.answer(QMessageBox::Ok);
+            action("actionSave_File")->trigger();
         } else {
             window->loadPreset("A", "Preset");
         }
@@ -817,6 +823,12 @@ private slots:
                 QCOMPARE(warned.title, QString("Error"));
                 QCOMPARE(warned.text, QString("Failed to write to the destination file."));
             }
+        } else if (operation == "save") {
+            QCOMPARE(answers.records().size(), 1);
+            QCOMPARE(answers.records().value(0).title, QString("Error"));
+            QCOMPARE(answers.records().value(0).text,
+                     QString("Failed to save settings. Could not copy file."));
+            QCOMPARE(readFile(other), QByteArray("[Preset1]\nName=Imported\n"));
         } else {
             QCOMPARE(answers.records().size(), 0);
         }
@@ -829,7 +841,7 @@ private slots:
         if (operation == "load")
             QVERIFY(trace->contains("Preset not found, nothing loaded: \"A\""));
         QCOMPARE(controlState(window, true), before);
-        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QCOMPARE(window->currentSettingsFile, current);
         // The node is still there, behind its link, and nothing beside it.
         QCOMPARE(kindOf(node), kind);
         QCOMPARE(kindOf(path()), QString("link"));
