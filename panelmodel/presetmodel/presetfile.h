@@ -106,9 +106,10 @@ QString presetTargetPath(const QString& presetPath);
 QString presetWorkFolderPath(const QString& presetPath);
 
 // Every write of the preset file holds this lock, a file beside the preset
-// file (beside where its links lead), from its read of the file to its replace, so that two panels
-// on one preset file cannot lose each other's changes. A lock whose holder has died (or that is
-// older than the stale time) is taken over.
+// file (beside where its links lead), from its read of the file to its
+// replace, so that two panels on one preset file cannot lose each other's
+// changes. A lock whose holder has died (or that is older than the stale
+// time) is taken over.
 constexpr int kPresetLockWaitMs = 3000;
 constexpr int kPresetStaleLockMs = 30000;
 QString presetLockFilePath(const QString& presetPath);
