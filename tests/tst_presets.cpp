@@ -662,8 +662,25 @@ private slots:
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
     }
 
+    void twoPanelsAddingAtOnceKeepEveryPreset_data() {
+        QTest::addColumn<bool>("linked"); // each panel reaches the file through a link of its own
+        QTest::newRow("one preset file") << false;
+        QTest::newRow("two links to one file") << true;
+    }
     void twoPanelsAddingAtOnceKeepEveryPreset() {
+        QFETCH(bool, linked);
         usePresetFile("[Preset1]\nName=First\n");
+        // Linked: the panels' folders are a and b, and each one's preset
+        // file is a link to this test's preset file.
+        QHash<QString, QString> folders = {{"A", dir->path()}, {"B", dir->path()}};
+        if (linked) {
+            for (const QString prefix : {"A", "B"}) {
+                folders[prefix] = dir->path() + "/" + prefix.toLower();
+                const QString link = folders[prefix] + "/Preset_config/Preset.ini";
+                QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
+                QVERIFY(QFile::link(path(), link));
+            }
+        }
         const int count = 40;
         const QString go = dir->path() + "/go";
         QList<QProcess*> panels;
@@ -680,7 +697,7 @@ private slots:
             panel->setProcessChannelMode(QProcess::SeparateChannels);
             panel->setStandardErrorFile(QProcess::nullDevice());
             panel->start(QCoreApplication::applicationFilePath(),
-                         {"--add-presets", dir->path(), prefix, QString::number(count), go});
+                         {"--add-presets", folders[prefix], prefix, QString::number(count), go});
         }
         for (QProcess* panel : panels) {
             while (!panel->canReadLine())
