@@ -598,6 +598,8 @@ private slots:
         if (source.isEmpty()) {
             source = dir->path() + "/settings.ini";
             QCOMPARE(writeFile(source, text), QString());
+        } else if (!QFileInfo::exists(source)) {
+            QSKIP("no such file here");
         }
         int calls = 0;
         bool nonBlocking = false;
