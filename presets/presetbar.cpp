@@ -33,8 +33,15 @@ QComboBox* presetBox(MainWindow* window, PanelInput input) {
 bool loadNamedPreset(MainWindow* window, const QString& name, PanelInput input,
                      PresetLookup order) {
     QList<QPair<int, QVariant>> values;
+    const QString path = window->getIniFilePath();
+    // A preset file that is no regular file is never opened: it holds no
+    // group, as an unreadable one.
+    if (!presetFileIsRegularOrMissing(path)) {
+        qDebug() << "Preset not found, nothing loaded:" << name;
+        return false;
+    }
     {
-        QSettings settings(window->getIniFilePath(), QSettings::IniFormat);
+        QSettings settings(path, QSettings::IniFormat);
         const QString group = findPresetGroup(settings, name, input, order);
         qDebug() << "findGroupNameForPresetName(settings,PresetName)" << group;
         if (group.isEmpty()) {
@@ -237,9 +244,15 @@ void MainWindow::initPresetComboBox() {
     // "Current_Preset" entry, which Add and the selection rely on.
     if (!QFileInfo::exists(path))
         qDebug() << "Error: Configuration file does not exist at" << path;
-    QSettings settings(path, QSettings::IniFormat);
-    const QStringList lineNames = presetListNames(settings, PanelInput::LineIn);
-    const QStringList micNames = presetListNames(settings, PanelInput::MicIn);
+    QStringList lineNames;
+    QStringList micNames;
+    // One that is no regular file is never opened: its lists are those of an
+    // unreadable file.
+    if (presetFileIsRegularOrMissing(path)) {
+        QSettings settings(path, QSettings::IniFormat);
+        lineNames = presetListNames(settings, PanelInput::LineIn);
+        micNames = presetListNames(settings, PanelInput::MicIn);
+    }
     ui->preset_comboBox_line->clear();
     ui->preset_comboBox_line2->clear();
     ui->preset_comboBox_line->insertItem(ui->preset_comboBox_line->count(), kCurrentPreset);

@@ -120,6 +120,7 @@ void MainWindow::on_actionOpen_triggered() {
             warnFileError(this, tr("Failed to create the destination file."));
             return;
         case PresetReplaceResult::NotWritten:
+        case PresetReplaceResult::NotRegularFile:
             warnFileError(this, tr("Failed to write to the destination file."));
             return;
         }

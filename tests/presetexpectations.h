@@ -13,9 +13,17 @@
 #include <QSlider>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 // The keys of a LINE IN preset in the order the loader reads them.
 inline QStringList expectedLineKeys() {
@@ -210,4 +218,94 @@ private:
     const char* name;
     QByteArray saved;
     bool wasSet;
+};
+
+// The mode bits of the file at path (links followed), or -1.
+inline int modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+// The kind of the file at path itself (a link is not followed).
+inline QString kindOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return "missing";
+    if (S_ISFIFO(info.st_mode))
+        return "fifo";
+    if (S_ISCHR(info.st_mode))
+        return "device";
+    if (S_ISLNK(info.st_mode))
+        return "link";
+    return S_ISREG(info.st_mode) ? "regular" : "other";
+}
+
+// Makes a FIFO ("fifo") or a device node ("device") at path. The node is one
+// of the test's own, like the null device: a real device must never be put
+// at risk. Making one needs privileges; false when it cannot be made.
+inline bool makeNode(const QString& path, const QString& kind) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "fifo")
+        return ::mkfifo(name.constData(), 0600) == 0;
+    return ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+// Sets the process's umask while it lives, then restores it.
+class UmaskOverride {
+public:
+    explicit UmaskOverride(mode_t mask) : saved(::umask(mask)) {}
+    ~UmaskOverride() { ::umask(saved); }
+    UmaskOverride(const UmaskOverride&) = delete;
+    UmaskOverride& operator=(const UmaskOverride&) = delete;
+
+private:
+    mode_t saved;
+};
+
+// Stands by beside a FIFO while the code under test runs: were that code to
+// wait in an open or a read of the FIFO for a writer, one comes every
+// 1.5 seconds with a preset of its own, so the test fails (fed() is true)
+// instead of hanging. A write end is had only while something waits to read.
+class FifoFeeder {
+public:
+    explicit FifoFeeder(const QString& fifo) {
+        if (fifo.isEmpty())
+            return;
+        const QByteArray name = QFile::encodeName(fifo);
+        thread.reset(QThread::create([this, name] {
+            while (!done) {
+                for (int waited = 0; waited < 1500 && !done; waited += 10)
+                    QThread::msleep(10);
+                if (done)
+                    return;
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0)
+                    continue;
+                ++feeds;
+                const QByteArray text = "[Preset1]\nName=FromPipe\n";
+                [[maybe_unused]] const auto written = ::write(fd, text.constData(), text.size());
+                ::close(fd);
+            }
+        }));
+        thread->start();
+    }
+    ~FifoFeeder() { stop(); }
+    FifoFeeder(const FifoFeeder&) = delete;
+    FifoFeeder& operator=(const FifoFeeder&) = delete;
+
+    // The code under test has returned.
+    void stop() {
+        done = true;
+        if (thread)
+            thread->wait();
+    }
+    bool fed() const { return feeds > 0; }
+
+private:
+    std::atomic<bool> done{false};
+    std::atomic<int> feeds{0};
+    std::unique_ptr<QThread> thread;
 };

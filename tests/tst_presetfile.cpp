@@ -5,6 +5,8 @@
 #include "presetmodel/presetfile.h"
 #include "presetmodel/presetkeys.h"
 #include "presetmodel/shippedpresets.h"
+#include "presetmodel/wholefile.h"
+#include "support/tracerecorder.h"
 
 #include <QLockFile>
 #include <QProcess>
@@ -14,6 +16,10 @@
 #include <QtTest>
 
 #include <tuple>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class PresetFileTest : public QObject {
     Q_OBJECT
@@ -380,6 +386,146 @@ private slots:
                  QStringList());
     }
 
+    void linksShareTheTargetsLock_data() {
+        QTest::addColumn<QString>("holder"); // the path a write under way went through
+        QTest::addColumn<QString>("other");  // the path another panel uses
+        QTest::newRow("two links") << "link"
+                                   << "link2";
+        QTest::newRow("the file, then a link") << "real"
+                                               << "link";
+        QTest::newRow("a link, then the file") << "link"
+                                               << "real";
+    }
+    void linksShareTheTargetsLock() {
+        QFETCH(QString, holder);
+        QFETCH(QString, other);
+        const QString real = dir->path() + "/elsewhere/real.ini";
+        const QByteArray text = "[Preset1]\nName=A\n";
+        QCOMPARE(writeFile(real, text), QString());
+        const QHash<QString, QString> paths = {
+            {"real", real}, {"link", presetPath()}, {"link2", dir->path() + "/other/Preset.ini"}};
+        for (const QString& link : {paths["link"], paths["link2"]}) {
+            QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
+            QVERIFY(QFile::link(real, link));
+        }
+        // A write under way through one path: it holds the lock and its copy.
+        PresetFileLock held(paths[holder], 0);
+        QVERIFY(held.isLocked());
+        PresetWorkingCopy copy(paths[holder], text);
+        QVERIFY(copy.isMade());
+        // Through the other path the lock is taken, and the copy is no leftover.
+        QVERIFY(!PresetFileLock(paths[other], 0).isLocked());
+        QCOMPARE(removeLeftoverWorkingCopies(paths[other]), 0);
+        QVERIFY(QFileInfo::exists(copy.path()));
+        QVERIFY(QFileInfo::exists(real + ".lock"));
+        QVERIFY(!QFileInfo::exists(presetPath() + ".lock"));
+        QCOMPARE(presetLockFilePath(paths[other]), real + ".lock");
+    }
+
+    void notRegularFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("a link to a FIFO") << "fifo" << true;
+        QTest::newRow("a link to a device node") << "device" << true;
+        QTest::newRow("a FIFO in the file's place") << "fifo" << false;
+    }
+    void notRegularFileIsLeftAlone() {
+        QFETCH(QString, kind);
+        QFETCH(bool, linked);
+        const QString node = linked ? dir->path() + "/elsewhere/node" : presetPath();
+        if (!makeNode(node, kind)) {
+            QVERIFY(kind != "fifo");
+            QSKIP("no device node can be made here");
+        }
+        if (linked) {
+            QVERIFY(QDir().mkpath(QFileInfo(presetPath()).absolutePath()));
+            QVERIFY(QFile::link(node, presetPath()));
+        }
+        TraceRecorder trace;
+        // Another panel holds the lock: a write that asked for it would wait
+        // and then say so.
+        QLockFile held(presetLockFilePath(presetPath()));
+        QVERIFY(held.tryLock(0));
+        FifoFeeder feeder(kind == "fifo" ? node : QString());
+        {
+            PresetFileWriter writer(presetPath());
+            QVERIFY(!writer.isOpen());
+            QVERIFY(!writer.commit());
+        }
+        QCOMPARE(int(replacePresetFileWith(presetPath(), "[Preset1]\nName=B\n")),
+                 int(PresetReplaceResult::NotRegularFile));
+        feeder.stop();
+        QVERIFY(!feeder.fed());
+        QCOMPARE(trace.lines().filter("Error: the preset file is not a regular file").size(), 2);
+        QVERIFY2(trace.lines().filter("locked by another writer").isEmpty(),
+                 qPrintable(trace.lines().join("\n")));
+        // Nothing was put in the node's place, nothing is left beside it.
+        QCOMPARE(kindOf(node), kind);
+        QCOMPARE(kindOf(presetPath()), linked ? QString("link") : kind);
+        QCOMPARE(QDir(presetWorkFolderPath(node)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    void wholeFileReaderTakesOnlyRegularFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a regular file") << "regular";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a device node") << "device";
+    }
+    void wholeFileReaderTakesOnlyRegularFiles() {
+        QFETCH(QString, kind);
+        const QString file = dir->path() + "/file";
+        const QByteArray text = "[Preset1]\nName=A\n";
+        if (kind == "regular") {
+            QCOMPARE(writeFile(file, text), QString());
+        } else if (!makeNode(file, kind)) {
+            QVERIFY(kind != "fifo");
+            QSKIP("no device node can be made here");
+        }
+        FifoFeeder feeder(kind == "fifo" ? file : QString());
+        QByteArray bytes = "left from before";
+        const bool read = readWholeFile(file, &bytes);
+        feeder.stop();
+        QVERIFY(!feeder.fed());
+        QCOMPARE(read, kind == "regular");
+        QCOMPARE(bytes, read ? text : QByteArray("left from before"));
+    }
+
+    void newFileTakesTheUmask_data() {
+        QTest::addColumn<bool>("replace"); // a whole-file replace, else a write of presets
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("before"); // the file's mode before, -1: no file yet
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new, umask 077") << false << 077 << -1 << 0600;
+        QTest::newRow("new, umask 022") << false << 022 << -1 << 0644;
+        QTest::newRow("new, umask 027") << false << 027 << -1 << 0640;
+        QTest::newRow("new by a replace, umask 077") << true << 077 << -1 << 0600;
+        QTest::newRow("existing keeps its mode") << false << 077 << 0664 << 0664;
+        QTest::newRow("existing keeps its mode in a replace") << true << 077 << 0604 << 0604;
+    }
+    void newFileTakesTheUmask() {
+        QFETCH(bool, replace);
+        QFETCH(int, umask);
+        QFETCH(int, before);
+        QFETCH(int, mode);
+        const QByteArray text = "[Preset1]\nName=A\n";
+        if (before >= 0) {
+            QCOMPARE(writeFile(presetPath(), text), QString());
+            QCOMPARE(::chmod(QFile::encodeName(presetPath()).constData(), mode_t(before)), 0);
+        }
+        const UmaskOverride mask{mode_t(umask)};
+        if (replace) {
+            QCOMPARE(int(replacePresetFileWith(presetPath(), text)),
+                     int(PresetReplaceResult::Replaced));
+        } else {
+            PresetFileWriter writer(presetPath());
+            QVERIFY(writer.isOpen());
+            writePresetGroup(writer.settings(), "Preset2", "B", {});
+            QVERIFY(writer.commit());
+        }
+        QCOMPARE(QString::number(modeOf(presetPath()), 8), QString::number(mode, 8));
+    }
+
     void leftoverWorkingCopies_data() {
         QTest::addColumn<QString>("lock"); // who holds the preset file's lock
         QTest::addColumn<bool>("removed");
@@ -423,6 +569,61 @@ private slots:
         QCOMPARE(readFile(presetPath()), QByteArray("[Preset1]\nName=A\n"));
         // The clean-up never leaves a lock behind.
         QCOMPARE(QFileInfo::exists(presetLockFilePath(presetPath())), lock == "live");
+    }
+
+    void settingsSourceReadsWhatWasChecked_data() {
+        QTest::addColumn<QString>("source"); // empty: a settings file of the test's
+        QTest::addColumn<QString>("change"); // made between the checks and the read
+        QTest::addColumn<int>("result");
+        const int read = int(SettingsSourceResult::Read);
+        const int failed = int(SettingsSourceResult::ReadFailed);
+        QTest::newRow("unchanged") << ""
+                                   << "" << read;
+        QTest::newRow("cut while read") << ""
+                                        << "cut" << failed;
+        QTest::newRow("emptied while read") << ""
+                                            << "empty" << failed;
+        QTest::newRow("grown while read") << ""
+                                          << "grow" << failed;
+        // Its size (0) says nothing of what a read gives.
+        QTest::newRow("a file of /proc") << "/proc/self/status"
+                                         << "" << failed;
+    }
+    void settingsSourceReadsWhatWasChecked() {
+        QFETCH(QString, source);
+        QFETCH(QString, change);
+        QFETCH(int, result);
+        const QByteArray text =
+            presetGroupText("Preset1", "A", true) + presetGroupText("Preset2_1", "M", false);
+        if (source.isEmpty()) {
+            source = dir->path() + "/settings.ini";
+            QCOMPARE(writeFile(source, text), QString());
+        } else if (!QFileInfo::exists(source)) {
+            QSKIP("no such file here");
+        }
+        int calls = 0;
+        bool nonBlocking = false;
+        bool changed = change.isEmpty();
+        setSettingsSourceReadHookForTesting([&](int fd) {
+            ++calls;
+            // Every read stays non-blocking: a file whose reads wait fails at once.
+            nonBlocking = (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+            const QByteArray name = QFile::encodeName(source);
+            if (change == "cut")
+                changed = ::truncate(name.constData(), text.size() / 2) == 0;
+            else if (change == "empty")
+                changed = ::truncate(name.constData(), 0) == 0;
+            else if (change == "grow")
+                changed = writeFile(source + ".more", "[Preset9]\nName=Late\n").isEmpty() &&
+                          ::truncate(name.constData(), text.size() + 20) == 0;
+        });
+        const auto restore = qScopeGuard([] { setSettingsSourceReadHookForTesting({}); });
+        QByteArray bytes = "left from before";
+        QCOMPARE(int(readSettingsSource(source, &bytes)), result);
+        QCOMPARE(calls, 1);
+        QVERIFY(changed);
+        QVERIFY(nonBlocking);
+        QCOMPARE(bytes, result == int(SettingsSourceResult::Read) ? text : QByteArray());
     }
 
     void shippedFile() {

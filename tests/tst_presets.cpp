@@ -662,8 +662,25 @@ private slots:
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
     }
 
+    void twoPanelsAddingAtOnceKeepEveryPreset_data() {
+        QTest::addColumn<bool>("linked"); // each panel reaches the file through a link of its own
+        QTest::newRow("one preset file") << false;
+        QTest::newRow("two links to one file") << true;
+    }
     void twoPanelsAddingAtOnceKeepEveryPreset() {
+        QFETCH(bool, linked);
         usePresetFile("[Preset1]\nName=First\n");
+        // Linked: the panels' folders are a and b, and each one's preset
+        // file is a link to this test's preset file.
+        QHash<QString, QString> folders = {{"A", dir->path()}, {"B", dir->path()}};
+        if (linked) {
+            for (const QString prefix : {"A", "B"}) {
+                folders[prefix] = dir->path() + "/" + prefix.toLower();
+                const QString link = folders[prefix] + "/Preset_config/Preset.ini";
+                QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
+                QVERIFY(QFile::link(path(), link));
+            }
+        }
         const int count = 40;
         const QString go = dir->path() + "/go";
         QList<QProcess*> panels;
@@ -680,7 +697,7 @@ private slots:
             panel->setProcessChannelMode(QProcess::SeparateChannels);
             panel->setStandardErrorFile(QProcess::nullDevice());
             panel->start(QCoreApplication::applicationFilePath(),
-                         {"--add-presets", dir->path(), prefix, QString::number(count), go});
+                         {"--add-presets", folders[prefix], prefix, QString::number(count), go});
         }
         for (QProcess* panel : panels) {
             while (!panel->canReadLine())
@@ -754,6 +771,133 @@ private slots:
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
         QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
         QVERIFY(held.isLocked());
+    }
+
+    void presetFileThatIsNoRegularFile_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("kind"); // where the preset file's link leads
+        QTest::newRow("Add, a FIFO") << "add"
+                                     << "fifo";
+        QTest::newRow("Add, a device node") << "add"
+                                            << "device";
+        QTest::newRow("File > Open, a FIFO") << "open"
+                                             << "fifo";
+        QTest::newRow("File > Open, a device node") << "open"
+                                                    << "device";
+        QTest::newRow("the lists at start-up, a FIFO") << "list"
+                                                       << "fifo";
+        QTest::newRow("a list load, a FIFO") << "load"
+                                             << "fifo";
+        QTest::newRow("Save File, a FIFO") << "save"
+                                           << "fifo";
+    }
+    void presetFileThatIsNoRegularFile() {
+        QFETCH(QString, operation);
+        QFETCH(QString, kind);
+        usePresetFile("[Preset1]\nName=A\n");
+        const QString node = dir->path() + "/elsewhere/node";
+        if (!makeNode(node, kind)) {
+            QVERIFY(kind != "fifo");
+            QSKIP("no device node can be made here");
+        }
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(QFile::link(node, path()));
+        const QString other = dir->path() + "/other.ini";
+        QVERIFY(writeFile(other, "[Preset1]\nName=Imported\n").isEmpty());
+        const QString current = operation == "save" ? other : QString("/previous.ini");
+        window->currentSettingsFile = current;
+        const QStringList before = controlState(window, true);
+        ModalAnswerer answers;
+        FifoFeeder feeder(kind == "fifo" ? node : QString());
+        if (operation == "add") {
+            answers.answerInput("N").answer(QMessageBox::Ok);
+            button("ad_preset_2")->click();
+        } else if (operation == "open") {
+            answerFileDialog(answers, other);
+            answers.answer(QMessageBox::Ok);
+            action("actionOpen")->trigger();
+        } else if (operation == "list") {
+            window->initPresetComboBox();
+        } else if (operation == "save") {
+            answers.answer(QMessageBox::Ok);
+            action("actionSave_File")->trigger();
+        } else {
+            window->loadPreset("A", "Preset");
+        }
+        feeder.stop();
+        QVERIFY(!feeder.fed());
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+        if (operation == "add" || operation == "open") {
+            QCOMPARE(answers.records().size(), 2);
+            const auto warned = answers.records().value(1);
+            QCOMPARE(warned.icon, QMessageBox::Warning);
+            if (operation == "add") {
+                QCOMPARE(warned.title, QString("Add Failed"));
+                QVERIFY2(warned.text.startsWith("The preset file could not be written:"),
+                         qPrintable(warned.text));
+            } else {
+                QCOMPARE(warned.title, QString("Error"));
+                QCOMPARE(warned.text, QString("Failed to write to the destination file."));
+            }
+        } else if (operation == "save") {
+            QCOMPARE(answers.records().size(), 1);
+            QCOMPARE(answers.records().value(0).title, QString("Error"));
+            QCOMPARE(answers.records().value(0).text,
+                     QString("Failed to save settings. Could not copy file."));
+            QCOMPARE(readFile(other), QByteArray("[Preset1]\nName=Imported\n"));
+        } else {
+            QCOMPARE(answers.records().size(), 0);
+        }
+        // Read as an unreadable file: no preset in the lists, nothing loaded.
+        const QStringList listed = operation == "list" ? QStringList{"Current_Preset"}
+                                                       : QStringList{"Current_Preset", "A"};
+        QCOMPARE(items(box(true)), listed);
+        if (operation == "list")
+            QCOMPARE(items(box(false)), QStringList{"Current_Preset"});
+        if (operation == "load")
+            QVERIFY(trace->contains("Preset not found, nothing loaded: \"A\""));
+        QCOMPARE(controlState(window, true), before);
+        QCOMPARE(window->currentSettingsFile, current);
+        // The node is still there, behind its link, and nothing beside it.
+        QCOMPARE(kindOf(node), kind);
+        QCOMPARE(kindOf(path()), QString("link"));
+        QCOMPARE(
+            QDir(QFileInfo(node).absolutePath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"node"});
+    }
+
+    void newPresetFileTakesTheUmask_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Add, umask 077") << "add" << 077 << 0600;
+        QTest::newRow("Add, umask 002") << "add" << 002 << 0664;
+        QTest::newRow("File > Open, umask 077") << "open" << 077 << 0600;
+    }
+    void newPresetFileTakesTheUmask() {
+        QFETCH(QString, operation);
+        QFETCH(int, umask);
+        QFETCH(int, mode);
+        const QString other = dir->path() + "/other.ini";
+        QVERIFY(writeFile(other, "[Preset1]\nName=Imported\n").isEmpty());
+        window->initPresetComboBox(); // no preset file yet
+        QVERIFY(!QFileInfo::exists(path()));
+        ModalAnswerer answers;
+        const UmaskOverride mask{mode_t(umask)};
+        if (operation == "add") {
+            answers.answerInput("N");
+            clickAndAnswer(button("ad_preset_2"), answers);
+        } else {
+            answerFileDialog(answers, other);
+            action("actionOpen")->trigger();
+            QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        }
+        QCOMPARE(answers.records().size(), 1); // the dialog, and no warning
+        QCOMPARE(items(box(true)).value(1),
+                 operation == "add" ? QString("N") : QString("Imported"));
+        QCOMPARE(QString::number(modeOf(path()), 8), QString::number(mode, 8));
     }
 
     void nestedLoadNewerWins_data() {
@@ -899,6 +1043,44 @@ private slots:
         QCOMPARE(readFile(path()), before);
         QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"Preset.ini"});
+        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
+    }
+
+    void openOfAFileChangedWhileReadKeepsPresetFile_data() {
+        QTest::addColumn<qint64>("size"); // the source's size once the checks are made
+        QTest::newRow("cut") << qint64(12);
+        QTest::newRow("emptied") << qint64(0);
+        QTest::newRow("grown") << qint64(4096);
+    }
+    void openOfAFileChangedWhileReadKeepsPresetFile() {
+        QFETCH(qint64, size);
+        usePresetFile("[Preset1]\nName=Old\n");
+        const QByteArray before = readFile(path());
+        window->currentSettingsFile = "/previous.ini";
+        const QString other = dir->path() + "/other.ini";
+        QVERIFY(writeFile(other, presetGroupText("Preset1", "Imported", true)).isEmpty());
+        // Another writer changes the file between the reader's checks and its read.
+        bool changed = false;
+        bool nonBlocking = false;
+        setSettingsSourceReadHookForTesting([&](int fd) {
+            nonBlocking = (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+            changed = ::truncate(QFile::encodeName(other).constData(), off_t(size)) == 0;
+        });
+        const auto restore = qScopeGuard([] { setSettingsSourceReadHookForTesting({}); });
+        ModalAnswerer answers;
+        answerFileDialog(answers, other);
+        answers.answer(QMessageBox::Ok);
+        action("actionOpen")->trigger();
+        QVERIFY(changed);
+        QVERIFY(nonBlocking);
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+        const auto warned = answers.records().value(1);
+        QCOMPARE(warned.icon, QMessageBox::Warning);
+        QCOMPARE(warned.title, QString("Error"));
+        QCOMPARE(warned.text, QString("Failed to read the source file."));
+        QCOMPARE(readFile(path()), before);
         QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
     }

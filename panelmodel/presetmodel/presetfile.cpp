@@ -8,9 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -196,16 +197,29 @@ bool syncPresetFile(QSettings& settings) {
     return settings.status() != QSettings::AccessError;
 }
 
+namespace {
+
+std::function<void(int)>& settingsSourceReadHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+} // namespace
+
+void setSettingsSourceReadHookForTesting(std::function<void(int fd)> hook) {
+    settingsSourceReadHook() = std::move(hook);
+}
+
 SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes) {
+    bytes->clear();
+    // The descriptor stays non-blocking to the end: a regular file can still
+    // be one whose reads wait (a kernel log), and such a read must fail, not
+    // hold the panel.
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return SettingsSourceResult::CannotOpen;
-    QFile source;
-    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return SettingsSourceResult::CannotOpen;
-    }
+    const auto closeSource = qScopeGuard([fd] { ::close(fd); });
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return SettingsSourceResult::CannotOpen;
@@ -213,26 +227,28 @@ SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes) 
         return SettingsSourceResult::NotRegularFile;
     if (info.st_size > kMaxSettingsFileSize)
         return SettingsSourceResult::TooLarge;
-    // Reads of a regular file do not block; the flag only mattered for open.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // The file may grow after the check: never read past the limit.
-    bytes->clear();
-    bytes->reserve(qsizetype(info.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 got = source.read(buffer, sizeof buffer);
-        if (got < 0 || source.error() != QFileDevice::NoError) {
-            bytes->clear();
+    if (settingsSourceReadHook())
+        settingsSourceReadHook()(fd);
+    // Exactly the size checked at opening is taken: one byte more is asked
+    // for, so that a file that grew is seen as well as one that was cut.
+    const qsizetype expected = qsizetype(info.st_size);
+    QByteArray read(expected + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < read.size()) {
+        const ssize_t n = ::read(fd, read.data() + got, size_t(read.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A read that would wait (EAGAIN) fails like any other.
+        if (n < 0)
             return SettingsSourceResult::ReadFailed;
-        }
-        if (got == 0)
+        if (n == 0)
             break;
-        if (bytes->size() + got > kMaxSettingsFileSize) {
-            bytes->clear();
-            return SettingsSourceResult::TooLarge;
-        }
-        bytes->append(buffer, qsizetype(got));
+        got += qsizetype(n);
     }
+    if (got != expected)
+        return SettingsSourceResult::ReadFailed;
+    read.truncate(got);
+    *bytes = read;
     return SettingsSourceResult::Read;
 }
 
@@ -244,43 +260,71 @@ QString PresetWorkingCopy::namePrefix() {
     return QStringLiteral("orv-preset-work-");
 }
 
-namespace {
-
 // A preset file that is a link is replaced where the link leads, as a saved
 // file is, so the link stays.
-QString replacedPath(const QString& presetPath) {
+QString presetTargetPath(const QString& presetPath) {
     QFileInfo info(presetPath);
     for (int depth = 0; depth < 32 && info.isSymLink(); ++depth)
         info.setFile(info.symLinkTarget());
     return info.isSymLink() ? presetPath : info.filePath();
 }
 
+bool presetFileIsRegularOrMissing(const QString& presetPath) {
+    // stat() follows the links and opens nothing; a file that cannot be
+    // looked at is left to the open, which fails without waiting.
+    struct stat info {};
+    if (::stat(QFile::encodeName(presetPath).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return true;
+    qDebug() << "Error: the preset file is not a regular file" << presetPath;
+    return false;
+}
+
+namespace {
+
+// Makes a new file named first, six random letters and last, with the mode of
+// any new file of the user's: the umask applies to what Qt asks for, read
+// and write for everybody.
+bool createNewFile(QFile& file, const QString& first, const QString& last) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = first;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        name += last;
+        file.setFileName(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        // Only a name already taken is worth another try.
+        if (!QFileInfo::exists(name))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 PresetWorkingCopy::PresetWorkingCopy(const QString& presetPath, const QByteArray& bytes)
-    : presetPath_(replacedPath(presetPath)) {
+    : presetPath_(presetTargetPath(presetPath)) {
     const QString folder = presetWorkFolderPath(presetPath_);
     if (!QDir().mkpath(folder)) {
         qDebug() << "Error: cannot make the preset work folder" << folder;
         return;
     }
     // Readers of the preset file see the copy's permissions once it takes
-    // the file's place: keep those of the file it replaces.
+    // the file's place: keep those of the file it replaces, and give a new
+    // preset file those of any new file of the user's.
     const QFileInfo preset(presetPath_);
-    QTemporaryFile copy(folder + QLatin1Char('/') + namePrefix() +
-                        QString::number(QCoreApplication::applicationPid()) +
-                        QStringLiteral("-XXXXXX.ini"));
-    copy.setAutoRemove(false);
-    if (!copy.open()) {
+    QFile copy;
+    if (!createNewFile(copy,
+                       folder + QLatin1Char('/') + namePrefix() +
+                           QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-'),
+                       QStringLiteral(".ini"))) {
         qDebug() << "Error: cannot make a working copy of the preset file" << copy.fileName();
         return;
     }
     created_ = true;
     if (copy.write(bytes) != bytes.size() || !copy.flush() ||
-        (preset.exists() && !copy.setPermissions(preset.permissions())) ||
-        (!preset.exists() &&
-         !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                              QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
+        (preset.exists() && !copy.setPermissions(preset.permissions()))) {
         qDebug() << "Error: cannot make a working copy of the preset file" << copy.fileName();
         copy.remove();
         return;
@@ -301,6 +345,13 @@ bool PresetWorkingCopy::replacePresetFile() {
     if (!copy.open(QIODevice::ReadOnly) || ::fsync(copy.handle()) != 0)
         return false;
     copy.close();
+    // What took the file's place since the checks is left alone too.
+    struct stat target {};
+    if (::lstat(QFile::encodeName(presetPath_).constData(), &target) == 0 &&
+        !S_ISREG(target.st_mode)) {
+        qDebug() << "Error: the preset file is not a regular file" << presetPath_;
+        return false;
+    }
     // One rename within the preset's folder: readers see the old file or the
     // new one, never a part.
     if (std::rename(QFile::encodeName(path_).constData(),
@@ -313,13 +364,13 @@ bool PresetWorkingCopy::replacePresetFile() {
 }
 
 QString presetLockFilePath(const QString& presetPath) {
-    return presetPath + QStringLiteral(".lock");
+    return presetTargetPath(presetPath) + QStringLiteral(".lock");
 }
 
 PresetFileLock::PresetFileLock(const QString& presetPath, int waitMs)
     : lock_(presetLockFilePath(presetPath)) {
     lock_.setStaleLockTime(kPresetStaleLockMs);
-    if (QDir().mkpath(QFileInfo(presetPath).absolutePath()))
+    if (QDir().mkpath(QFileInfo(presetTargetPath(presetPath)).absolutePath()))
         lock_.tryLock(waitMs);
 }
 
@@ -328,7 +379,7 @@ void PresetFileLock::traceNotLocked(const QString& presetPath) const {
 }
 
 int removeLeftoverWorkingCopies(const QString& presetPath) {
-    QDir folder(presetWorkFolderPath(replacedPath(presetPath)));
+    QDir folder(presetWorkFolderPath(presetTargetPath(presetPath)));
     if (!folder.exists())
         return 0;
     // While the lock is free no write is under way, so every copy there was
@@ -348,6 +399,8 @@ int removeLeftoverWorkingCopies(const QString& presetPath) {
 }
 
 PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByteArray& bytes) {
+    if (!presetFileIsRegularOrMissing(presetPath))
+        return PresetReplaceResult::NotRegularFile;
     PresetFileLock lock(presetPath);
     if (!lock.isLocked()) {
         lock.traceNotLocked(presetPath);
@@ -361,9 +414,13 @@ PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByte
     return PresetReplaceResult::Replaced;
 }
 
-PresetFileWriter::PresetFileWriter(const QString& path) : path_(path), lock_(path) {
-    if (!lock_.isLocked()) {
-        lock_.traceNotLocked(path);
+PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
+    // Refused at once: no lock is asked for beside such a file.
+    if (!presetFileIsRegularOrMissing(path))
+        return;
+    lock_.emplace(path);
+    if (!lock_->isLocked()) {
+        lock_->traceNotLocked(path);
         return;
     }
     // Read under the lock: what another writer put there before is kept.

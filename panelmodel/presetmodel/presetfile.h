@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 class QSettings;
 
 // The preset file: "Preset_config/Preset.ini" in the application's folder.
@@ -73,10 +76,29 @@ constexpr qint64 kMaxSettingsFileSize = qint64(64) * 1024 * 1024;
 
 enum class SettingsSourceResult { Read, CannotOpen, NotRegularFile, TooLarge, ReadFailed };
 
-// Reads a settings file whole. It is opened without blocking (a FIFO or a
-// device cannot hold the caller) and its kind and size are checked on the
-// opened file before anything is read.
+// Reads a settings file whole. It is opened and read without blocking (a
+// FIFO, a device or a file whose reads wait cannot hold the caller), its kind
+// and size are checked on the opened file before anything is read, and a read
+// that gives another length than that size (the file was cut or grew
+// meanwhile) fails: it would pass a part of the file for the whole.
 SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes);
+
+// Tests only: runs hook(fd) in readSettingsSource between its checks of the
+// opened file and its first read (an empty function removes it). The program
+// never calls it.
+void setSettingsSourceReadHookForTesting(std::function<void(int fd)> hook);
+
+// Whether the preset file, where its links lead, is a regular file or is not
+// there at all. Anything else (a FIFO, a device, a folder) is never opened,
+// read or replaced: an open or a read of it could wait for a writer or never
+// end, and a replace would put a regular file in its place. False comes with
+// a trace line.
+bool presetFileIsRegularOrMissing(const QString& presetPath);
+
+// Where the preset file's links lead (the path itself when it is no link).
+// Its lock and its working copies live beside that file, so that panels
+// reaching one file through different links share them.
+QString presetTargetPath(const QString& presetPath);
 
 // The folder of the preset writes' working copies: a folder of its own
 // beside the preset file, so a copy takes the file's place by a rename within
@@ -84,9 +106,10 @@ SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes);
 QString presetWorkFolderPath(const QString& presetPath);
 
 // Every write of the preset file holds this lock, a file beside the preset
-// file, from its read of the file to its replace, so that two panels on one
-// preset file cannot lose each other's changes. A lock whose holder has died
-// (or that is older than the stale time) is taken over.
+// file (beside where its links lead), from its read of the file to its
+// replace, so that two panels on one preset file cannot lose each other's
+// changes. A lock whose holder has died (or that is older than the stale
+// time) is taken over.
 constexpr int kPresetLockWaitMs = 3000;
 constexpr int kPresetStaleLockMs = 30000;
 QString presetLockFilePath(const QString& presetPath);
@@ -104,7 +127,8 @@ private:
 // A working copy of the preset file holding bytes, in the work folder, under
 // a name that begins with namePrefix(). It is removed when dropped unless
 // replacePresetFile() has put it in the preset file's place. The caller holds
-// the preset file's lock.
+// the preset file's lock. It takes the mode of the file it replaces; when
+// there is none yet, that of any new file of the user's (the umask applies).
 class PresetWorkingCopy {
 public:
     PresetWorkingCopy(const QString& presetPath, const QByteArray& bytes);
@@ -132,7 +156,8 @@ private:
 int removeLeftoverWorkingCopies(const QString& presetPath);
 
 // Replaces the preset file with bytes, under its lock, through a working copy.
-enum class PresetReplaceResult { Replaced, NotLocked, NotCreated, NotWritten };
+// NotRegularFile: the file is there but is no regular file, and was left alone.
+enum class PresetReplaceResult { Replaced, NotLocked, NotCreated, NotWritten, NotRegularFile };
 PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByteArray& bytes);
 
 // Changes the preset file through a working copy, holding the file's lock
@@ -148,15 +173,17 @@ public:
     PresetFileWriter(const PresetFileWriter&) = delete;
     PresetFileWriter& operator=(const PresetFileWriter&) = delete;
 
-    // False when the lock cannot be had in time, the preset file exists but
-    // cannot be read, or no working copy can be made; commit() then fails.
+    // False when the preset file is there but is no regular file (found
+    // before the lock is asked for), the lock cannot be had in time, the
+    // file cannot be read, or no working copy can be made; commit() then
+    // fails.
     bool isOpen() const { return settings_ != nullptr; }
     QSettings& settings() { return *settings_; }
     bool commit();
 
 private:
     QString path_;
-    PresetFileLock lock_;
+    std::optional<PresetFileLock> lock_;
     QScopedPointer<PresetWorkingCopy> copy_;
     QSettings* settings_ = nullptr;
 };
