@@ -164,7 +164,7 @@ def load_roots(root, build, sources):
     per_folder = {}
     for name in sources:
         if name in per_file:
-            per_folder.setdefault(str(Path(name).parent.as_posix()), Roots()).extend(per_file[name])
+            per_folder.setdefault(Path(name).parent.as_posix(), Roots()).extend(per_file[name])
     return per_file, per_folder
 
 
