@@ -1,5 +1,6 @@
 // The window shell: what the constructor leaves behind, the window's own
-// event handlers, the unused wheel filter, and teardown.
+// event handlers, the unused wheel filter, teardown, and the form's header
+// as a program sees it that builds the form itself beside a window.
 
 #include "app/mainwindow.h"
 #include "app/wheeleventfilter.h"
@@ -11,6 +12,7 @@
 #include "ui_mainwindow.h"
 
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QWheelEvent>
@@ -31,6 +33,16 @@ bool hasClient(const char* name) {
     return false;
 }
 
+// A bare window with a handler named as the window's handlers are: the form
+// would connect it if its header connected by name.
+class HandlerNamedWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    int moves = 0;
+public slots:
+    void on_verticalSlider_line2_1_1_valueChanged(int) { ++moves; }
+};
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -46,6 +58,10 @@ private slots:
     void windowFilterSwallowsOnlySliderWheels();
     void wheelFilterIsNeverInstalled();
     void teardownClosesInputOnly();
+
+    void formConnectsNothingByName();
+    void oneMessagePerMove_data();
+    void oneMessagePerMove();
 
 private:
     TraceRecorder* trace = nullptr;
@@ -133,6 +149,53 @@ void TestWindow::teardownClosesInputOnly() {
     QVERIFY(hasClient("QMidi Client"));
     QVERIFY(out->connected);
     out->disconnect();
+}
+
+// This program builds the form on a bare window too, so it carries the
+// form's setupUi as well as the window does: there is one form header for
+// every program, and it leaves the connection by name to the window.
+void TestWindow::formConnectsNothingByName() {
+    HandlerNamedWindow bare;
+    Ui::MainWindow form;
+    form.setupUi(&bare);
+    form.verticalSlider_line2_1_1->setValue(30);
+    QCOMPARE(bare.moves, 0);
+}
+
+void TestWindow::oneMessagePerMove_data() {
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("value");
+    QTest::newRow("LINE IN noise gate") << QStringLiteral("verticalSlider_line2_1_1") << 40;
+    QTest::newRow("MIC IN noise gate") << QStringLiteral("verticalSlider_line_1_1") << 40;
+    QTest::newRow("LINE IN post gain") << QStringLiteral("horizontalSlider_line2_6_1") << 70;
+}
+
+// One move of a slider runs its handler once: one Control Change on the wire.
+void TestWindow::oneMessagePerMove() {
+    QFETCH(QString, slider);
+    QFETCH(int, value);
+    FakeDevice device(QStringLiteral("One Message Device"));
+    // The test opens the port itself; keep the device check from closing it
+    // for want of a menu selection.
+    const bool checking = window->deviceCheckTimer->isActive();
+    window->deviceCheckTimer->stop();
+    const auto restore = qScopeGuard([this, checking] {
+        window->midiOut->disconnect();
+        if (checking)
+            window->deviceCheckTimer->start();
+    });
+    QVERIFY(window->midiOut->connect(device.destinationIndex()));
+    auto* control = window->findChild<QSlider*>(slider);
+    QVERIFY(control);
+    QVERIFY(control->value() != value);
+    QVERIFY(midistandin::waitUntilDrained(10000));
+    device.clearReceived();
+
+    control->setValue(value);
+    QVERIFY(midistandin::waitUntilDrained(10000));
+    const QList<QByteArray> sent = device.messages();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(static_cast<unsigned char>(sent.first().at(0)) & 0xF0, 0xB0);
 }
 
 QTEST_MAIN(TestWindow)
