@@ -182,42 +182,42 @@ inline QByteArray readFile(const QString& path) {
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previous = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previous);
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
     }
 
 private:
-    rlimit saved{};
-    void (*previous)(int) = nullptr;
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
 };
 
 // Sets an environment variable while it lives, then restores it.
 class EnvironmentOverride {
 public:
     EnvironmentOverride(const char* name, const QByteArray& value)
-        : name(name), saved(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name)) {
+        : name_(name), saved_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
         qputenv(name, value);
     }
     ~EnvironmentOverride() {
-        if (wasSet)
-            qputenv(name, saved);
+        if (wasSet_)
+            qputenv(name_, saved_);
         else
-            qunsetenv(name);
+            qunsetenv(name_);
     }
     EnvironmentOverride(const EnvironmentOverride&) = delete;
     EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
 
 private:
-    const char* name;
-    QByteArray saved;
-    bool wasSet;
+    const char* name_;
+    QByteArray saved_;
+    bool wasSet_;
 };
 
 // The mode bits of the file at path (links followed), or -1.
@@ -256,13 +256,13 @@ inline bool makeNode(const QString& path, const QString& kind) {
 // Sets the process's umask while it lives, then restores it.
 class UmaskOverride {
 public:
-    explicit UmaskOverride(mode_t mask) : saved(::umask(mask)) {}
-    ~UmaskOverride() { ::umask(saved); }
+    explicit UmaskOverride(mode_t mask) : saved_(::umask(mask)) {}
+    ~UmaskOverride() { ::umask(saved_); }
     UmaskOverride(const UmaskOverride&) = delete;
     UmaskOverride& operator=(const UmaskOverride&) = delete;
 
 private:
-    mode_t saved;
+    mode_t saved_;
 };
 
 // Stands by beside a FIFO while the code under test runs: were that code to
@@ -275,22 +275,22 @@ public:
         if (fifo.isEmpty())
             return;
         const QByteArray name = QFile::encodeName(fifo);
-        thread.reset(QThread::create([this, name] {
-            while (!done) {
-                for (int waited = 0; waited < 1500 && !done; waited += 10)
+        thread_.reset(QThread::create([this, name] {
+            while (!done_) {
+                for (int waited = 0; waited < 1500 && !done_; waited += 10)
                     QThread::msleep(10);
-                if (done)
+                if (done_)
                     return;
                 const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
                 if (fd < 0)
                     continue;
-                ++feeds;
+                ++feeds_;
                 const QByteArray text = "[Preset1]\nName=FromPipe\n";
                 [[maybe_unused]] const auto written = ::write(fd, text.constData(), text.size());
                 ::close(fd);
             }
         }));
-        thread->start();
+        thread_->start();
     }
     ~FifoFeeder() { stop(); }
     FifoFeeder(const FifoFeeder&) = delete;
@@ -298,14 +298,14 @@ public:
 
     // The code under test has returned.
     void stop() {
-        done = true;
-        if (thread)
-            thread->wait();
+        done_ = true;
+        if (thread_)
+            thread_->wait();
     }
-    bool fed() const { return feeds > 0; }
+    bool fed() const { return feeds_ > 0; }
 
 private:
-    std::atomic<bool> done{false};
-    std::atomic<int> feeds{0};
-    std::unique_ptr<QThread> thread;
+    std::atomic<bool> done_{false};
+    std::atomic<int> feeds_{0};
+    std::unique_ptr<QThread> thread_;
 };

@@ -198,7 +198,7 @@ private slots:
 
 private:
     template <typename T> T* find(const QString& name) {
-        T* object = window->findChild<T*>(name);
+        T* object = window_->findChild<T*>(name);
         if (!object)
             qWarning() << "missing object" << name;
         return object;
@@ -208,50 +208,50 @@ private:
     int controlValue(const QString& name);
     void resetToFormState();
 
-    TraceRecorder* trace = nullptr;
-    QStringList constructionLines;
-    FakeDevice* device = nullptr;
-    MainWindow* window = nullptr;
+    TraceRecorder* trace_ = nullptr;
+    QStringList constructionLines_;
+    FakeDevice* device_ = nullptr;
+    MainWindow* window_ = nullptr;
 };
 
 void TestControls::initTestCase() {
-    trace = new TraceRecorder();
-    window = new MainWindow();
-    constructionLines = trace->lines();
+    trace_ = new TraceRecorder();
+    window_ = new MainWindow();
+    constructionLines_ = trace_->lines();
     // The test opens the port itself; keep the device check from closing it
     // for want of a menu selection.
-    window->deviceCheckTimer->stop();
-    device = new FakeDevice(QStringLiteral("Controls Test Device"));
-    QVERIFY(window->midiOut->connect(device->destinationIndex()));
+    window_->deviceCheckTimer->stop();
+    device_ = new FakeDevice(QStringLiteral("Controls Test Device"));
+    QVERIFY(window_->midiOut->connect(device_->destinationIndex()));
 }
 
 void TestControls::cleanupTestCase() {
-    delete window;
-    delete device;
-    delete trace;
+    delete window_;
+    delete device_;
+    delete trace_;
 }
 
 void TestControls::init() {
     QVERIFY(midistandin::waitUntilDrained(10000));
-    device->clearReceived();
-    trace->clear();
+    device_->clearReceived();
+    trace_->clear();
 }
 
 void TestControls::cleanup() {
-    window->start_read_flag = false;
-    window->sendEnabled = 1;
+    window_->start_read_flag = false;
+    window_->sendEnabled = 1;
 }
 
 Messages TestControls::takeSent() {
     if (!midistandin::waitUntilDrained(10000))
         qWarning() << "device did not drain";
-    Messages messages = device->messages();
-    device->clearReceived();
+    Messages messages = device_->messages();
+    device_->clearReceived();
     return messages;
 }
 
 void TestControls::setControl(const QString& name, int value) {
-    QObject* object = window->findChild<QObject*>(name);
+    QObject* object = window_->findChild<QObject*>(name);
     if (auto* slider = qobject_cast<QSlider*>(object))
         slider->setValue(value);
     else if (auto* box = qobject_cast<QCheckBox*>(object))
@@ -263,7 +263,7 @@ void TestControls::setControl(const QString& name, int value) {
 }
 
 int TestControls::controlValue(const QString& name) {
-    QObject* object = window->findChild<QObject*>(name);
+    QObject* object = window_->findChild<QObject*>(name);
     if (auto* slider = qobject_cast<QSlider*>(object))
         return slider->value();
     if (auto* box = qobject_cast<QCheckBox*>(object))
@@ -318,7 +318,7 @@ void TestControls::combineBytesJoinsHalves() {
     QFETCH(int, hz);
     QFETCH(bool, warns);
     QCOMPARE(int(combineBytes(high, low)), hz);
-    const QStringList warnings = trace->lines(QtWarningMsg);
+    const QStringList warnings = trace_->lines(QtWarningMsg);
     QCOMPARE(warnings.count(QStringLiteral("Values should be in the range 0-127")), warns ? 1 : 0);
 }
 
@@ -360,7 +360,7 @@ void TestControls::tableCoversEveryParameterOnce() {
         QCOMPARE(it.value(), 1);
     int onFifteen = 0;
     for (const ControlRow& row : controlTable()) {
-        QVERIFY2(window->findChild<QWidget*>(row.objectName), qPrintable(row.objectName));
+        QVERIFY2(window_->findChild<QWidget*>(row.objectName), qPrintable(row.objectName));
         if (row.channel == 15)
             ++onFifteen;
     }
@@ -490,7 +490,7 @@ void TestControls::slotsConnectedByName() {
     const QString prefix =
         QStringLiteral("QMetaObject::connectSlotsByName: No matching signal for ");
     QStringList unmatched;
-    for (const QString& line : constructionLines)
+    for (const QString& line : constructionLines_)
         if (line.startsWith(prefix))
             unmatched.append(line.mid(prefix.size()));
     QStringList expected;
@@ -533,12 +533,12 @@ void TestControls::slotConnectionsMatchQtsOwn() {
     QStringList ours;
     QStringList qts;
     {
-        trace->clear();
+        trace_->clear();
         MainWindow other;
-        ours = linesOf(*trace);
-        trace->clear();
+        ours = linesOf(*trace_);
+        trace_->clear();
         QMetaObject::connectSlotsByName(&other);
-        qts = linesOf(*trace);
+        qts = linesOf(*trace_);
     }
     QCOMPARE(ours.size(), 192 + 24);
     QCOMPARE(ours.filter(QStringLiteral("QObject::connect(")).size(), 192);
@@ -548,8 +548,8 @@ void TestControls::slotConnectionsMatchQtsOwn() {
 void TestControls::startupSendsCounted() {
     // No port is open while the window is built: each start-up send is
     // dropped with one "no connect" line.
-    QCOMPARE(constructionLines.count(QStringLiteral("no connect")), 149);
-    for (const QString& line : constructionLines)
+    QCOMPARE(constructionLines_.count(QStringLiteral("no connect")), 149);
+    for (const QString& line : constructionLines_)
         QVERIFY2(!line.startsWith(QStringLiteral("Effect controls missing")), qPrintable(line));
 }
 
@@ -633,7 +633,7 @@ void TestControls::startupChecksAndLabels() {
 // in, without running a handler, so init_value can be replayed on an open
 // port.
 void TestControls::resetToFormState() {
-    const QList<QSlider*> sliders = window->findChildren<QSlider*>();
+    const QList<QSlider*> sliders = window_->findChildren<QSlider*>();
     QCOMPARE(sliders.size(), 111);
     for (QSlider* slider : sliders) {
         const QSignalBlocker blocker(slider);
@@ -655,7 +655,7 @@ void TestControls::resetToFormState() {
 
 void TestControls::startupSequenceInOrder() {
     resetToFormState();
-    window->init_value();
+    window_->init_value();
 
     Messages expected;
     for (const BlockSlider& s : kLineSliders)
@@ -834,7 +834,7 @@ void TestControls::everyControlDuringDump() {
     QFETCH(QString, label);
     QFETCH(QString, text);
 
-    window->start_read_flag = true;
+    window_->start_read_flag = true;
     const int before = controlValue(name);
     setControl(name, value);
     const Messages sent = takeSent();
@@ -887,7 +887,7 @@ void TestControls::labelFormulas() {
     QFETCH(QString, label);
     QFETCH(int, value);
     QFETCH(QString, text);
-    window->start_read_flag = true; // labels only
+    window_->start_read_flag = true; // labels only
     const int before = controlValue(name);
     setControl(name, value);
     QCOMPARE(find<QLabel>(label)->text(), text);
@@ -918,12 +918,12 @@ void TestControls::debugLines() {
     QFETCH(QString, name);
     QFETCH(bool, reading);
     QFETCH(QStringList, lines);
-    window->start_read_flag = reading;
+    window_->start_read_flag = reading;
     const int before = controlValue(name);
-    trace->clear();
+    trace_->clear();
     setControl(name, 30);
     QStringList written;
-    for (const QString& line : trace->lines(QtDebugMsg))
+    for (const QString& line : trace_->lines(QtDebugMsg))
         if (line.startsWith(QStringLiteral("value")))
             written.append(line);
     setControl(name, before);
@@ -948,11 +948,11 @@ void TestControls::typeTextSlots() {
     QFETCH(int, filter);
     QFETCH(int, ownLines);
     takeSent();
-    trace->clear();
+    trace_->clear();
     const QByteArray slot = "on_" + box.toLatin1() + "_currentIndexChanged";
-    QVERIFY(QMetaObject::invokeMethod(window, slot.constData(), Qt::DirectConnection,
+    QVERIFY(QMetaObject::invokeMethod(window_, slot.constData(), Qt::DirectConnection,
                                       Q_ARG(QString, QStringLiteral("Notch"))));
-    QCOMPARE(trace->lines(QtDebugMsg).count(QStringLiteral("1111")), ownLines);
+    QCOMPARE(trace_->lines(QtDebugMsg).count(QStringLiteral("1111")), ownLines);
     QCOMPARE(hex(takeSent()), hex({eq(filterController(mic, filter, Type), 6)}));
 }
 
@@ -1135,10 +1135,10 @@ void TestControls::everyBlockOnWhenDumpBegins() {
     if (box != QLatin1String("checkBox_line_2"))
         for (int i = 0; i < sliders.size(); ++i)
             expected.append(fx(controllers[i], find<QSlider>(sliders[i])->value()));
-    QTimer::singleShot(0, window, [this] { window->start_read_flag = true; });
+    QTimer::singleShot(0, window_, [this] { window_->start_read_flag = true; });
     enableBox->setChecked(true);
-    QVERIFY(window->start_read_flag); // the dump began inside the handler
-    window->start_read_flag = false;
+    QVERIFY(window_->start_read_flag); // the dump began inside the handler
+    window_->start_read_flag = false;
     QCOMPARE(hex(takeSent()), hex(expected));
 }
 
@@ -1165,11 +1165,11 @@ void TestControls::micPregainOnStopsWhenDumpBegins() {
     QVERIFY(!find<QSlider>("verticalSlider_line_2_1")->isEnabled());
 
     // A dump that begins during the Enable send's pause leaves the Gain unsent.
-    QTimer::singleShot(0, window, [this] { window->start_read_flag = true; });
+    QTimer::singleShot(0, window_, [this] { window_->start_read_flag = true; });
     box->setChecked(true);
     QCOMPARE(hex(takeSent()), hex({fx(24, 1)}));
     QVERIFY(mute->isEnabled());
-    window->start_read_flag = false;
+    window_->start_read_flag = false;
     mute->setChecked(false);
     takeSent();
 }
@@ -1218,7 +1218,7 @@ void TestControls::lineEqualiserOnSendsEnableFirst() {
     QVERIFY(!pregain->isEnabled());
     // The Enable goes out before the page changes.
     bool pregainEnabledAtFirstSend = true;
-    QTimer::singleShot(0, window, [&] { pregainEnabledAtFirstSend = pregain->isEnabled(); });
+    QTimer::singleShot(0, window_, [&] { pregainEnabledAtFirstSend = pregain->isEnabled(); });
     box->setChecked(true);
     const Messages sent = takeSent();
     QCOMPARE(sent.size(), 62);
@@ -1246,16 +1246,16 @@ void TestControls::lineEqualiserOnStopsWhenDumpBegins() {
     const QByteArray firstFilter = eq(filterController(false, 1, Enable), 1);
     QMetaObject::Connection hook;
     if (duringEnable)
-        QTimer::singleShot(0, window, [this] { window->start_read_flag = true; });
+        QTimer::singleShot(0, window_, [this] { window_->start_read_flag = true; });
     else // once the device has the first filter's Enable
-        hook = connect(device, &FakeDevice::packetReceived, window,
+        hook = connect(device_, &FakeDevice::packetReceived, window_,
                        [this, firstFilter](const QByteArray& bytes) {
                            if (bytes == firstFilter)
-                               window->start_read_flag = true;
+                               window_->start_read_flag = true;
                        });
     box->setChecked(true);
     disconnect(hook);
-    window->start_read_flag = false;
+    window_->start_read_flag = false;
     const Messages sent = takeSent();
     QVERIFY(!sent.isEmpty());
     QCOMPARE(hex({sent.first()}), hex({eq(0, 1)}));
@@ -1279,10 +1279,10 @@ void TestControls::micEqualiserOnGoesOnWhenDumpBegins() {
     QCheckBox* box = find<QCheckBox>("checkBox_line_6");
     box->setChecked(false);
     takeSent();
-    QTimer::singleShot(0, window, [this] { window->start_read_flag = true; });
+    QTimer::singleShot(0, window_, [this] { window_->start_read_flag = true; });
     box->setChecked(true);
-    QVERIFY(window->start_read_flag);
-    window->start_read_flag = false;
+    QVERIFY(window_->start_read_flag);
+    window_->start_read_flag = false;
     const Messages sent = takeSent();
     QCOMPARE(sent.size(), 62);
     QCOMPARE(hex({sent.first()}), hex({eq(filterController(true, 1, Enable), 1)}));
@@ -1370,7 +1370,7 @@ void TestControls::filterOnEnablesTypeAfterItsSends() {
     int enabledLooks = 0;
     QTimer watch;
     watch.setInterval(0);
-    connect(&watch, &QTimer::timeout, window, [&] {
+    connect(&watch, &QTimer::timeout, window_, [&] {
         ++looks;
         if (type->isEnabled())
             ++enabledLooks;
@@ -1438,13 +1438,13 @@ void TestControls::frequencyPairStopsWhenDumpBegins() {
     QVERIFY(high && low);
     const int highBefore = high->value();
     const int lowBefore = low->value();
-    QTimer::singleShot(0, window, [this] { window->start_read_flag = true; });
+    QTimer::singleShot(0, window_, [this] { window_->start_read_flag = true; });
     if (coarse)
         high->setValue(highBefore + 2);
     else
         low->setValue(lowBefore + 2);
-    QVERIFY(window->start_read_flag);
-    window->start_read_flag = false;
+    QVERIFY(window_->start_read_flag);
+    window_->start_read_flag = false;
     QCOMPARE(hex(takeSent()), hex({eq(filterController(mic, 4, High), high->value())}));
     QCOMPARE(find<QLabel>(filterSlider(mic, 4, 1) + "_label")->text(),
              QString("%1HZ").arg(high->value() * 128 + low->value()));
@@ -1462,7 +1462,7 @@ void TestControls::micEqualiserOffDuringItsOwnOn() {
     QCheckBox* box = find<QCheckBox>("checkBox_line_6");
     box->setChecked(false);
     takeSent();
-    QTimer::singleShot(0, window, [box] { box->setChecked(false); });
+    QTimer::singleShot(0, window_, [box] { box->setChecked(false); });
     box->setChecked(true);
     const Messages sent = takeSent();
     // The first filter enable, during whose pause the box went off, then the
@@ -1483,7 +1483,7 @@ void TestControls::lineEqualiserOffDuringItsFirstSend() {
     QCheckBox* box = find<QCheckBox>("checkBox_line2_6");
     box->setChecked(false);
     takeSent();
-    QTimer::singleShot(0, window, [box] { box->setChecked(false); });
+    QTimer::singleShot(0, window_, [box] { box->setChecked(false); });
     box->setChecked(true);
     QCOMPARE(hex(takeSent()), hex({eq(0, 1), eq(0, 0)}));
     QVERIFY(!box->isChecked());
@@ -1502,7 +1502,7 @@ void TestControls::filterOffDuringItsOwnOn() {
     QComboBox* type = find<QComboBox>(typeBox(true, 8));
     filter->setChecked(false);
     takeSent();
-    QTimer::singleShot(0, window, [filter] { filter->setChecked(false); });
+    QTimer::singleShot(0, window_, [filter] { filter->setChecked(false); });
     filter->setChecked(true);
     const int enable = filterController(true, 8, Enable);
     QCOMPARE(hex(takeSent()), hex({eq(enable, 1), eq(enable, 0)}));
@@ -1519,10 +1519,10 @@ void TestControls::depthPressRunsTwice() {
     QSlider* depth = find<QSlider>("verticalSlider_line_3_5");
     depth->setValue(4);
     takeSent();
-    trace->clear();
+    trace_->clear();
     emit depth->sliderPressed();
-    QCOMPARE(trace->count(QStringLiteral("Slider pressed, initial value: 4")), 2);
-    QCOMPARE(window->sliderInitialValue, 4);
+    QCOMPARE(trace_->count(QStringLiteral("Slider pressed, initial value: 4")), 2);
+    QCOMPARE(window_->sliderInitialValue, 4);
     emit depth->sliderReleased();
     QCOMPARE(hex(takeSent()), QString());
     depth->setValue(0);
@@ -1532,8 +1532,8 @@ void TestControls::depthKeyReleaseSends() {
     QSlider* depth = find<QSlider>("verticalSlider_line_3_5");
     QSlider* rate = find<QSlider>("verticalSlider_line_3_4");
     find<QStackedWidget>("stackedWidget")->setCurrentIndex(1); // MIC IN page
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
 
     depth->setValue(5);
     takeSent();
@@ -1551,10 +1551,10 @@ void TestControls::depthKeyReleaseSends() {
     QCOMPARE(hex(takeSent()), hex({fx(29, 13)}));
 
     // During a dump the release sends nothing either.
-    window->start_read_flag = true;
+    window_->start_read_flag = true;
     QTest::keyRelease(depth, Qt::Key_Down);
     QCOMPARE(hex(takeSent()), QString());
-    window->start_read_flag = false;
+    window_->start_read_flag = false;
 
     // Another widget focused: the release sends nothing from the window.
     rate->setFocus();
@@ -1564,7 +1564,7 @@ void TestControls::depthKeyReleaseSends() {
 
     depth->setValue(0);
     takeSent();
-    window->hide();
+    window_->hide();
     find<QStackedWidget>("stackedWidget")->setCurrentIndex(0);
 }
 

@@ -43,19 +43,19 @@ QString quoted(const QString& text) {
 // destination, a dozen ports at once.
 class Ports {
 public:
-    Ports() { MIDIClientCreate(CFSTR("devicelink test ports"), nullptr, nullptr, &client); }
+    Ports() { MIDIClientCreate(CFSTR("devicelink test ports"), nullptr, nullptr, &client_); }
     ~Ports() {
         clear();
-        MIDIClientDispose(client);
+        MIDIClientDispose(client_);
     }
     MIDIEndpointRef addDestination(const QString& name) {
         MIDIEndpointRef ref = 0;
         const QByteArray utf8 = name.toUtf8();
         CFStringRef cfName =
             CFStringCreateWithCString(nullptr, utf8.constData(), kCFStringEncodingUTF8);
-        MIDIDestinationCreate(client, cfName, &Ports::ignore, nullptr, &ref);
+        MIDIDestinationCreate(client_, cfName, &Ports::ignore, nullptr, &ref);
         CFRelease(cfName);
-        endpoints.push_back(ref);
+        endpoints_.push_back(ref);
         return ref;
     }
     MIDIEndpointRef addSource(const QString& name) {
@@ -63,9 +63,9 @@ public:
         const QByteArray utf8 = name.toUtf8();
         CFStringRef cfName =
             CFStringCreateWithCString(nullptr, utf8.constData(), kCFStringEncodingUTF8);
-        MIDISourceCreate(client, cfName, &ref);
+        MIDISourceCreate(client_, cfName, &ref);
         CFRelease(cfName);
-        endpoints.push_back(ref);
+        endpoints_.push_back(ref);
         return ref;
     }
     void rename(MIDIEndpointRef ref, const QString& name) {
@@ -78,18 +78,18 @@ public:
     }
     void remove(MIDIEndpointRef ref) {
         MIDIEndpointDispose(ref);
-        endpoints.erase(std::remove(endpoints.begin(), endpoints.end(), ref), endpoints.end());
+        endpoints_.erase(std::remove(endpoints_.begin(), endpoints_.end(), ref), endpoints_.end());
     }
     void clear() {
-        for (MIDIEndpointRef ref : endpoints)
+        for (MIDIEndpointRef ref : endpoints_)
             MIDIEndpointDispose(ref);
-        endpoints.clear();
+        endpoints_.clear();
     }
 
 private:
     static void ignore(const MIDIPacketList*, void*, void*) {}
-    MIDIClientRef client = 0;
-    std::vector<MIDIEndpointRef> endpoints;
+    MIDIClientRef client_ = 0;
+    std::vector<MIDIEndpointRef> endpoints_;
 };
 
 QStringList menuTexts(QMenu* menu) {

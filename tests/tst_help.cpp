@@ -184,7 +184,7 @@ class TestAboutDialog : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("https", &browser, "open"); }
+    void initTestCase() { QDesktopServices::setUrlHandler("https", &browser_, "open"); }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("https"); }
 
     void dragsOnlyByTheTitleBar_data();
@@ -207,7 +207,7 @@ private slots:
     void manualToolKeepsEveryWord();
 
 private:
-    UrlRecorder browser;
+    UrlRecorder browser_;
 };
 
 void TestAboutDialog::dragsOnlyByTheTitleBar_data() {
@@ -370,7 +370,7 @@ void TestAboutDialog::okAccepts() {
 }
 
 void TestAboutDialog::linkOpensInTheBrowser() {
-    browser.urls.clear();
+    browser_.urls.clear();
     CustomDialog dialog;
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -378,8 +378,8 @@ void TestAboutDialog::linkOpensInTheBrowser() {
     QVERIFY(link);
 
     QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->contentsRect().center());
-    QCOMPARE(browser.urls.size(), 1);
-    const QUrl url = browser.urls.first();
+    QCOMPARE(browser_.urls.size(), 1);
+    const QUrl url = browser_.urls.first();
     QCOMPARE(url.scheme(), QString("https"));
     // An address under the domain reserved for examples, never a real site.
     QVERIFY2(url.host() == "example.com" || url.host().endsWith(".example.com"),
@@ -746,34 +746,34 @@ private slots:
 
 private:
     void triggerManual(const QString& action);
-    QAction* action(const QString& name) const { return window->findChild<QAction*>(name); }
+    QAction* action(const QString& name) const { return window_->findChild<QAction*>(name); }
 
-    TraceRecorder* trace = nullptr;
-    MainWindow* window = nullptr;
-    UrlRecorder viewer;
-    QStringList planted;
+    TraceRecorder* trace_ = nullptr;
+    MainWindow* window_ = nullptr;
+    UrlRecorder viewer_;
+    QStringList planted_;
 };
 
 void TestHelpActions::initTestCase() {
-    QDesktopServices::setUrlHandler("file", &viewer, "open");
-    trace = new TraceRecorder;
-    window = new MainWindow;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QDesktopServices::setUrlHandler("file", &viewer_, "open");
+    trace_ = new TraceRecorder;
+    window_ = new MainWindow;
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
 }
 
 void TestHelpActions::cleanupTestCase() {
-    delete window;
-    delete trace;
+    delete window_;
+    delete trace_;
     QDesktopServices::unsetUrlHandler("file");
-    for (const QString& path : std::as_const(planted))
+    for (const QString& path : std::as_const(planted_))
         QFile::remove(path);
 }
 
 void TestHelpActions::triggerManual(const QString& name) {
     if (name == "on_actionUser_Manual_triggered") {
         // Nothing in the window reaches this slot; call it by name.
-        QVERIFY(QMetaObject::invokeMethod(window, "on_actionUser_Manual_triggered"));
+        QVERIFY(QMetaObject::invokeMethod(window_, "on_actionUser_Manual_triggered"));
         return;
     }
     QAction* a = action(name);
@@ -798,8 +798,8 @@ void TestHelpActions::aboutRunsTheDialog() {
     QVERIFY(answerer.failures().isEmpty());
     QCOMPARE(answerer.records().size(), 1);
     QVERIFY(sawDialog);
-    QCOMPARE(answerer.records().first().parent.data(), static_cast<QWidget*>(window));
-    QVERIFY(window->findChildren<CustomDialog*>().isEmpty());
+    QCOMPARE(answerer.records().first().parent.data(), static_cast<QWidget*>(window_));
+    QVERIFY(window_->findChildren<CustomDialog*>().isEmpty());
 }
 
 void TestHelpActions::manualOpensAFreshPrivateCopy_data() {
@@ -829,17 +829,17 @@ void TestHelpActions::manualOpensAFreshPrivateCopy() {
     const QString plantedPath = shared + "/" + fileName;
     if (!QFile::exists(plantedPath)) {
         QVERIFY(writeFile(plantedPath, "planted"));
-        planted << plantedPath;
+        planted_ << plantedPath;
     }
     const QByteArray plantedBytes = readBytes(plantedPath);
 
     ModalAnswerer answerer; // no box is expected: any box fails the test
-    viewer.urls.clear();
-    trace->clear();
+    viewer_.urls.clear();
+    trace_->clear();
     triggerManual(trigger);
-    QCOMPARE(trace->lines(), debugLines);
-    QCOMPARE(viewer.urls.size(), 1);
-    const QString opened = viewer.urls.first().toLocalFile();
+    QCOMPARE(trace_->lines(), debugLines);
+    QCOMPARE(viewer_.urls.size(), 1);
+    const QString opened = viewer_.urls.first().toLocalFile();
     QCOMPARE(QFileInfo(opened).fileName(), fileName);
     QVERIFY(QFileInfo(opened).canonicalFilePath() != QFileInfo(plantedPath).canonicalFilePath());
     QCOMPARE(readBytes(opened), expected);
@@ -858,24 +858,24 @@ void TestHelpActions::manualOpensAFreshPrivateCopy() {
 
     // A copy altered since is written afresh the second time.
     QVERIFY(writeFile(opened, "altered"));
-    viewer.urls.clear();
+    viewer_.urls.clear();
     triggerManual(trigger);
-    QCOMPARE(viewer.urls.size(), 1);
-    QCOMPARE(viewer.urls.first().toLocalFile(), opened);
+    QCOMPARE(viewer_.urls.size(), 1);
+    QCOMPARE(viewer_.urls.first().toLocalFile(), opened);
     QCOMPARE(readBytes(opened), expected);
     QVERIFY(answerer.records().isEmpty());
 }
 
 void TestHelpActions::manualCopyFailureIsShown() {
-    viewer.urls.clear();
+    viewer_.urls.clear();
     triggerManual("actionEnglish_Manual");
-    QCOMPARE(viewer.urls.size(), 1);
-    const QString copy = viewer.urls.first().toLocalFile();
+    QCOMPARE(viewer_.urls.size(), 1);
+    const QString copy = viewer_.urls.first().toLocalFile();
 
     // A directory where the copy should go: the copy fails, also for root.
     QVERIFY(QFile::remove(copy));
     QVERIFY(QDir().mkdir(copy));
-    viewer.urls.clear();
+    viewer_.urls.clear();
     ModalAnswerer answerer;
     answerer.answer(QMessageBox::Ok);
     triggerManual("actionEnglish_Manual");
@@ -884,12 +884,12 @@ void TestHelpActions::manualCopyFailureIsShown() {
     QVERIFY(answerer.failures().isEmpty());
     QCOMPARE(answerer.records().size(), 1);
     QCOMPARE(answerer.records().first().icon, QMessageBox::Warning);
-    QCOMPARE(answerer.records().first().parent.data(), static_cast<QWidget*>(window));
-    QVERIFY(viewer.urls.isEmpty());
+    QCOMPARE(answerer.records().first().parent.data(), static_cast<QWidget*>(window_));
+    QVERIFY(viewer_.urls.isEmpty());
 
     // With the way clear again the manual opens as before.
     triggerManual("actionEnglish_Manual");
-    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(viewer_.urls.size(), 1);
     QCOMPARE(readBytes(copy), readBytes(kEnglishResource));
 }
 
@@ -913,11 +913,11 @@ void TestHelpActions::plantedLinkIsReplaced() {
     QVERIFY(QFile::link(victim, copy));
 
     ModalAnswerer answerer; // no box is expected
-    viewer.urls.clear();
+    viewer_.urls.clear();
     triggerManual("actionEnglish_Manual");
     QVERIFY(answerer.records().isEmpty());
-    QCOMPARE(viewer.urls.size(), 1);
-    QCOMPARE(viewer.urls.first().toLocalFile(), copy);
+    QCOMPARE(viewer_.urls.size(), 1);
+    QCOMPARE(viewer_.urls.first().toLocalFile(), copy);
     QVERIFY(!QFileInfo(copy).isSymLink());
     QCOMPARE(readBytes(copy), readBytes(kEnglishResource));
     if (targetExists)
@@ -952,8 +952,8 @@ void TestHelpActions::foreignFolderIsRefused() {
 
     ModalAnswerer answerer;
     answerer.answer(QMessageBox::Ok);
-    viewer.urls.clear();
-    trace->clear();
+    viewer_.urls.clear();
+    trace_->clear();
     triggerManual("actionEnglish_Manual");
     const QStringList entries =
         QDir(inside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -966,10 +966,10 @@ void TestHelpActions::foreignFolderIsRefused() {
     QVERIFY(answerer.failures().isEmpty());
     QCOMPARE(answerer.records().size(), 1);
     QCOMPARE(answerer.records().first().icon, QMessageBox::Warning);
-    QVERIFY(viewer.urls.isEmpty());
+    QVERIFY(viewer_.urls.isEmpty());
     QCOMPARE(entries, QStringList());
     QCOMPARE(after, before);
-    QCOMPARE(trace->lines().filter("Cannot create a folder for the manual").size(), 1);
+    QCOMPARE(trace_->lines().filter("Cannot create a folder for the manual").size(), 1);
 }
 
 // A manual folder that others can read is closed to them before use.
@@ -979,9 +979,9 @@ void TestHelpActions::folderIsMadePrivate() {
                                                       QFile::ExeOwner | QFile::ReadGroup |
                                                       QFile::ExeGroup | QFile::ReadOther |
                                                       QFile::ExeOther | QFile::WriteOther));
-    viewer.urls.clear();
+    viewer_.urls.clear();
     triggerManual("actionChinese_Manual");
-    QCOMPARE(viewer.urls.size(), 1);
+    QCOMPARE(viewer_.urls.size(), 1);
     QCOMPARE(QFileInfo(manualFolder()).permissions() & kAllPermissions,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -1001,20 +1001,20 @@ void TestHelpActions::copyOutlivesTheProcess() {
     QCOMPARE(opened, copy);
     QCOMPARE(readBytes(copy), readBytes(kEnglishResource));
 
-    viewer.urls.clear();
+    viewer_.urls.clear();
     triggerManual("actionEnglish_Manual");
-    QCOMPARE(viewer.urls.size(), 1);
-    QCOMPARE(viewer.urls.first().toLocalFile(), copy);
+    QCOMPARE(viewer_.urls.size(), 1);
+    QCOMPARE(viewer_.urls.first().toLocalFile(), copy);
     QCOMPARE(readBytes(copy), readBytes(kEnglishResource));
 }
 
 void TestHelpActions::manualOpenFailureIsShown() {
     // A handler that cannot be called makes the desktop's open fail.
-    QDesktopServices::setUrlHandler("file", &viewer, "noSuchSlot");
+    QDesktopServices::setUrlHandler("file", &viewer_, "noSuchSlot");
     ModalAnswerer answerer;
     answerer.answer(QMessageBox::Ok);
     triggerManual("actionChinese_Manual");
-    QDesktopServices::setUrlHandler("file", &viewer, "open");
+    QDesktopServices::setUrlHandler("file", &viewer_, "open");
 
     QVERIFY(answerer.failures().isEmpty());
     QCOMPARE(answerer.records().size(), 1);
@@ -1024,17 +1024,17 @@ void TestHelpActions::manualOpenFailureIsShown() {
 void TestHelpActions::exitNoKeepsTheWindow() {
     // A connected device, to see that No leaves the connection alone.
     FakeDevice device;
-    window->update_outlist();
-    window->update_inlist();
+    window_->update_outlist();
+    window_->update_inlist();
     QAction* entry = nullptr;
-    const QList<QAction*> entries = window->findChild<QMenu*>("menuMIDI_Out")->actions();
+    const QList<QAction*> entries = window_->findChild<QMenu*>("menuMIDI_Out")->actions();
     for (QAction* a : entries)
         if (a->text() == device.outputLabel())
             entry = a;
     QVERIFY2(entry, qPrintable(device.outputLabel()));
     entry->trigger();
-    QVERIFY(window->midiOut->connected && window->midiIn->connected);
-    QTRY_VERIFY(!window->start_read_flag);
+    QVERIFY(window_->midiOut->connected && window_->midiIn->connected);
+    QTRY_VERIFY(!window_->start_read_flag);
     QVERIFY(midistandin::waitUntilDrained(5000));
     device.clearReceived();
 
@@ -1042,7 +1042,7 @@ void TestHelpActions::exitNoKeepsTheWindow() {
     answerer.answer(QMessageBox::No);
     // Run inside the event loop, where a quit would take effect: the loop ends
     // with this test's own code only when nothing quit it before.
-    QTimer::singleShot(0, window, [this] {
+    QTimer::singleShot(0, window_, [this] {
         action("actionExit")->trigger();
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(7); });
     });
@@ -1054,14 +1054,14 @@ void TestHelpActions::exitNoKeepsTheWindow() {
     QCOMPARE(box.title, QString("Exit Application"));
     QCOMPARE(box.text, QString("Do you really want to exit?"));
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(box.parent.data(), static_cast<QWidget*>(window));
-    QVERIFY(window->isVisible());
-    QVERIFY(window->midiOut->connected && window->midiIn->connected);
+    QCOMPARE(box.parent.data(), static_cast<QWidget*>(window_));
+    QVERIFY(window_->isVisible());
+    QVERIFY(window_->midiOut->connected && window_->midiIn->connected);
     QVERIFY(midistandin::waitUntilDrained(5000));
     QCOMPARE(device.messageCount(), 0);
 
-    window->midiOut->disconnect();
-    window->midiIn->disconnect();
+    window_->midiOut->disconnect();
+    window_->midiIn->disconnect();
 }
 
 void TestHelpActions::exitYesEndsTheEventLoop() {
@@ -1072,7 +1072,7 @@ void TestHelpActions::exitYesEndsTheEventLoop() {
     fallback.setSingleShot(true);
     connect(&fallback, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
     fallback.start(60000);
-    QTimer::singleShot(0, window, [this] { action("actionExit")->trigger(); });
+    QTimer::singleShot(0, window_, [this] { action("actionExit")->trigger(); });
     const int code = QCoreApplication::exec();
     fallback.stop();
 

@@ -24,21 +24,21 @@
 class PresetFileTest : public QObject {
     Q_OBJECT
 
-    QScopedPointer<QTemporaryDir> dir;
+    QScopedPointer<QTemporaryDir> dir_;
 
     QString presetPath() const { return presetFilePath(); }
 
 private slots:
     void init() {
         // A fresh folder per test: QSettings caches a parsed file per path.
-        dir.reset(new QTemporaryDir);
-        QVERIFY(dir->isValid());
-        setPresetBaseFolderForTesting(dir->path());
+        dir_.reset(new QTemporaryDir);
+        QVERIFY(dir_->isValid());
+        setPresetBaseFolderForTesting(dir_->path());
     }
     void cleanup() { setPresetBaseFolderForTesting(QString()); }
 
     void presetFileLivesInPresetConfig() {
-        QCOMPARE(presetFilePath(), dir->path() + "/Preset_config/Preset.ini");
+        QCOMPARE(presetFilePath(), dir_->path() + "/Preset_config/Preset.ini");
         setPresetBaseFolderForTesting(QString());
         QCOMPARE(presetFilePath(),
                  QCoreApplication::applicationDirPath() + "/Preset_config/Preset.ini");
@@ -281,7 +281,7 @@ private slots:
             QVERIFY(writer.commit());
         }
         // Read from a copy at another path, so nothing comes from the cache.
-        const QString copy = dir->path() + "/copy.ini";
+        const QString copy = dir_->path() + "/copy.ini";
         QVERIFY(QFile::copy(presetPath(), copy));
         QSettings settings(copy, QSettings::IniFormat);
         QCOMPARE(presetListNames(settings, PanelInput::LineIn), QStringList{name});
@@ -357,7 +357,7 @@ private slots:
         QFETCH(bool, linked);
         // A temporary folder that exists but where no file can be made, for root too.
         const EnvironmentOverride tmp("TMPDIR", "/proc");
-        const QString real = linked ? dir->path() + "/elsewhere/real.ini" : presetPath();
+        const QString real = linked ? dir_->path() + "/elsewhere/real.ini" : presetPath();
         QCOMPARE(writeFile(real, "[Preset1]\nName=A\n"), QString());
         if (linked) {
             QVERIFY(QDir().mkpath(QFileInfo(presetPath()).absolutePath()));
@@ -375,7 +375,7 @@ private slots:
             writePresetGroup(writer.settings(), "Preset2", "B", {});
             QVERIFY(writer.commit());
         }
-        const QString copy = dir->path() + "/check.ini";
+        const QString copy = dir_->path() + "/check.ini";
         QVERIFY(QFile::copy(real, copy));
         QCOMPARE(QSettings(copy, QSettings::IniFormat).childGroups(),
                  (QStringList{"Preset1", "Preset2"}));
@@ -399,11 +399,11 @@ private slots:
     void linksShareTheTargetsLock() {
         QFETCH(QString, holder);
         QFETCH(QString, other);
-        const QString real = dir->path() + "/elsewhere/real.ini";
+        const QString real = dir_->path() + "/elsewhere/real.ini";
         const QByteArray text = "[Preset1]\nName=A\n";
         QCOMPARE(writeFile(real, text), QString());
         const QHash<QString, QString> paths = {
-            {"real", real}, {"link", presetPath()}, {"link2", dir->path() + "/other/Preset.ini"}};
+            {"real", real}, {"link", presetPath()}, {"link2", dir_->path() + "/other/Preset.ini"}};
         for (const QString& link : {paths["link"], paths["link2"]}) {
             QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
             QVERIFY(QFile::link(real, link));
@@ -432,7 +432,7 @@ private slots:
     void notRegularFileIsLeftAlone() {
         QFETCH(QString, kind);
         QFETCH(bool, linked);
-        const QString node = linked ? dir->path() + "/elsewhere/node" : presetPath();
+        const QString node = linked ? dir_->path() + "/elsewhere/node" : presetPath();
         if (!makeNode(node, kind)) {
             QVERIFY(kind != "fifo");
             QSKIP("no device node can be made here");
@@ -474,7 +474,7 @@ private slots:
     }
     void wholeFileReaderTakesOnlyRegularFiles() {
         QFETCH(QString, kind);
-        const QString file = dir->path() + "/file";
+        const QString file = dir_->path() + "/file";
         const QByteArray text = "[Preset1]\nName=A\n";
         if (kind == "regular") {
             QCOMPARE(writeFile(file, text), QString());
@@ -596,7 +596,7 @@ private slots:
         const QByteArray text =
             presetGroupText("Preset1", "A", true) + presetGroupText("Preset2_1", "M", false);
         if (source.isEmpty()) {
-            source = dir->path() + "/settings.ini";
+            source = dir_->path() + "/settings.ini";
             QCOMPARE(writeFile(source, text), QString());
         } else if (!QFileInfo::exists(source)) {
             QSKIP("no such file here");
@@ -627,7 +627,7 @@ private slots:
     }
 
     void shippedFile() {
-        const QString path = dir->path() + "/shipped/Preset.ini";
+        const QString path = dir_->path() + "/shipped/Preset.ini";
         QString error;
         QVERIFY2(writeShippedPresetFile(path, &error), qPrintable(error));
         QSettings settings(path, QSettings::IniFormat);

@@ -67,13 +67,13 @@ QString hex(const QList<QByteArray>& messages) {
 class PresetRoadTest : public QObject {
     Q_OBJECT
 
-    QScopedPointer<QTemporaryDir> dir;
-    TraceRecorder* trace = nullptr;
-    FakeDevice* device = nullptr;
-    MainWindow* window = nullptr;
+    QScopedPointer<QTemporaryDir> dir_;
+    TraceRecorder* trace_ = nullptr;
+    FakeDevice* device_ = nullptr;
+    MainWindow* window_ = nullptr;
 
     template <typename T> T* control(const QString& name) const {
-        T* found = window->findChild<T*>(name);
+        T* found = window_->findChild<T*>(name);
         if (!found)
             qFatal("no control %s", qPrintable(name));
         return found;
@@ -93,18 +93,18 @@ class PresetRoadTest : public QObject {
     // Picks the device in the "MIDI Devices" menu, as the user does, and
     // waits until its configuration has been applied.
     void connectDevice() {
-        if (window->midiOut->connected)
+        if (window_->midiOut->connected)
             return;
-        window->update_outlist();
-        window->update_inlist();
+        window_->update_outlist();
+        window_->update_inlist();
         QAction* entry = nullptr;
         for (QAction* action : control<QMenu>("menuMIDI_Out")->actions())
-            if (action->text() == device->outputLabel())
+            if (action->text() == device_->outputLabel())
                 entry = action;
-        QVERIFY2(entry, qPrintable(device->outputLabel()));
+        QVERIFY2(entry, qPrintable(device_->outputLabel()));
         entry->trigger();
-        QVERIFY(window->midiOut->connected);
-        QTRY_VERIFY(!window->start_read_flag);
+        QVERIFY(window_->midiOut->connected);
+        QTRY_VERIFY(!window_->start_read_flag);
         settle();
     }
 
@@ -114,7 +114,7 @@ class PresetRoadTest : public QObject {
     QStringList deviceDisagreements(bool line) const {
         QStringList wrong;
         auto expect = [&](const QString& what, int status, int controller, int value) {
-            const int held = device->parameter(status, controller);
+            const int held = device_->parameter(status, controller);
             if (held != value)
                 wrong << QString("%1: device %2, page %3").arg(what).arg(held).arg(value);
         };
@@ -143,21 +143,21 @@ class PresetRoadTest : public QObject {
 
 private slots:
     void initTestCase() {
-        dir.reset(new QTemporaryDir);
-        setPresetBaseFolderForTesting(dir->path());
+        dir_.reset(new QTemporaryDir);
+        setPresetBaseFolderForTesting(dir_->path());
         QString error;
         QVERIFY2(writeShippedPresetFile(presetFilePath(), &error), qPrintable(error));
-        trace = new TraceRecorder;
-        device = new FakeDevice(QStringLiteral("ORV MIDIOUT"));
+        trace_ = new TraceRecorder;
+        device_ = new FakeDevice(QStringLiteral("ORV MIDIOUT"));
         // What the device holds before the panel connects.
-        device->setParameter(0xBF, 1, 20);  // LINE IN noise gate threshold
-        device->setParameter(0xBF, 12, 33); // LINE IN reverb room
-        window = new MainWindow;
+        device_->setParameter(0xBF, 1, 20);  // LINE IN noise gate threshold
+        device_->setParameter(0xBF, 12, 33); // LINE IN reverb room
+        window_ = new MainWindow;
     }
     void cleanupTestCase() {
-        delete window;
-        delete device;
-        delete trace;
+        delete window_;
+        delete device_;
+        delete trace_;
         setPresetBaseFolderForTesting(QString());
     }
 
@@ -171,14 +171,14 @@ private slots:
         connectDevice();
         QCOMPARE(control<QSlider>("verticalSlider_line2_1_1")->value(), 20);
         QCOMPARE(control<QSlider>("verticalSlider_line2_3_4")->value(), 33);
-        QCOMPARE(hex(device->messages()), hex({cc(0xBF, 126, 0)}));
+        QCOMPARE(hex(device_->messages()), hex({cc(0xBF, 126, 0)}));
         QCOMPARE(box(true)->currentText(), QString("Current_Preset"));
 
         // A preset loaded from the list: its values reach the device.
-        device->clearReceived();
+        device_->clearReceived();
         box(true)->setCurrentText("Reverb1");
         settle();
-        QVERIFY(device->messageCount() > 0);
+        QVERIFY(device_->messageCount() > 0);
         const QHash<QString, QString> reverb = [&] {
             QHash<QString, QString> values;
             QSettings settings(presetFilePath(), QSettings::IniFormat);
@@ -190,20 +190,20 @@ private slots:
         QCOMPARE(reverb.value("Name"), QString("Reverb1"));
         for (const auto& [name, controller] : kLineBlockSliders) {
             QCOMPARE(control<QSlider>(name)->value(), reverb.value(name).toInt());
-            QCOMPARE(device->parameter(0xBF, controller), reverb.value(name).toInt());
+            QCOMPARE(device_->parameter(0xBF, controller), reverb.value(name).toInt());
         }
-        QCOMPARE(device->parameter(0xBE, 1), reverb.value("horizontalSlider_line2_6_1").toInt());
+        QCOMPARE(device_->parameter(0xBE, 1), reverb.value("horizontalSlider_line2_6_1").toInt());
         for (int n = 1; n <= 10; ++n) {
             const int base = 2 + 6 * (n - 1);
             const QString f = QString::number(n);
-            QCOMPARE(device->parameter(0xBE, base + 1),
+            QCOMPARE(device_->parameter(0xBE, base + 1),
                      int(kTypeNames.indexOf(reverb.value("comboBox2_F1_" + f))));
-            QCOMPARE(device->parameter(0xBE, base + 4),
+            QCOMPARE(device_->parameter(0xBE, base + 4),
                      reverb.value("checkBox2_F1_" + f + "_3").toInt());
-            QCOMPARE(device->parameter(0xBE, base + 5),
+            QCOMPARE(device_->parameter(0xBE, base + 5),
                      reverb.value("checkBox2_F1_" + f + "_4").toInt());
         }
-        QCOMPARE(device->parameter(0xBF, 14), 0); // 3D off in "Reverb1"
+        QCOMPARE(device_->parameter(0xBF, 14), 0); // 3D off in "Reverb1"
 
         // Save under a new name: the group of the entry gets the control values.
         control<QSlider>("verticalSlider_line2_3_4")->setValue(80);
@@ -221,7 +221,7 @@ private slots:
         }
 
         // Add: a new group after the others, selected and sent.
-        device->clearReceived();
+        device_->clearReceived();
         {
             ModalAnswerer answers;
             answers.answerInput("Fresh");
@@ -233,9 +233,9 @@ private slots:
             QSettings settings(presetFilePath(), QSettings::IniFormat);
             QCOMPARE(settings.value("Preset3/Name").toString(), QString("Fresh"));
         }
-        QCOMPARE(device->parameter(0xBF, 1), 64);  // new-preset threshold
-        QCOMPARE(device->parameter(0xBF, 12), 60); // new-preset room
-        QCOMPARE(device->parameter(0xBE, 1), 89);  // new-preset EQ pregain
+        QCOMPARE(device_->parameter(0xBF, 1), 64);  // new-preset threshold
+        QCOMPARE(device_->parameter(0xBF, 12), 60); // new-preset room
+        QCOMPARE(device_->parameter(0xBE, 1), 89);  // new-preset EQ pregain
 
         // Set: the device stores.
         {
@@ -244,13 +244,13 @@ private slots:
             press("pushButton_set_6", answers);
         }
         settle();
-        QCOMPARE(device->storeCount(), 1);
+        QCOMPARE(device_->storeCount(), 1);
 
         // Unplugged: the panel notices and closes its ports.
-        device->unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->midiOut->connected, 5000);
-        QVERIFY(trace->contains("MIDI Out device disconnected."));
-        QVERIFY(device->plug());
+        device_->unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->midiOut->connected, 5000);
+        QVERIFY(trace_->contains("MIDI Out device disconnected."));
+        QVERIFY(device_->plug());
     }
 
     void loadSendsInKeyTableOrder_data() {
@@ -288,19 +288,19 @@ private slots:
         QVERIFY(writeFile(presetFilePath(), presetGroupText(g + "1", "Base", line) +
                                                 presetGroupText(g + "2", "Changed", line, changed))
                     .isEmpty());
-        window->loadPreset("Base", kind);
+        window_->loadPreset("Base", kind);
         settle();
-        device->clearReceived();
-        window->loadPreset("Changed", kind);
+        device_->clearReceived();
+        window_->loadPreset("Changed", kind);
         settle();
-        QCOMPARE(hex(device->messages()), hex(expected));
+        QCOMPARE(hex(device_->messages()), hex(expected));
         if (changed.contains("checkBox2_F1_2_2"))
             QCOMPARE(control<QSlider>("checkBox2_F1_2_2")->value(), 24);
         // Loading the same preset again sends nothing.
-        device->clearReceived();
-        window->loadPreset("Changed", kind);
+        device_->clearReceived();
+        window_->loadPreset("Changed", kind);
         settle();
-        QCOMPARE(device->messageCount(), 0);
+        QCOMPARE(device_->messageCount(), 0);
     }
 
     void loadOfOneInputInsideALoadOfTheOther() {
@@ -312,11 +312,11 @@ private slots:
                           presetGroupText("Preset2_1", "MicA", false, distinctValues(false, 1)) +
                           presetGroupText("Preset2_2", "MicB", false, distinctValues(false, 2)))
                 .isEmpty());
-        window->initPresetComboBox();
+        window_->initPresetComboBox();
         box(true)->setCurrentText("LineA");
         box(false)->setCurrentText("MicA");
         settle();
-        trace->clear();
+        trace_->clear();
         // The user picks a MIC IN preset while the LINE IN load is still
         // sending: the pick is handled in the pause of its first send.
         bool lineLoading = false;
@@ -336,20 +336,21 @@ private slots:
         disconnect(nested);
         settle();
         QVERIFY(micStartedInside);
-        QCOMPARE(controlState(window, true), loadedState(window, true, distinctValues(true, 2)));
-        QCOMPARE(controlState(window, false), loadedState(window, false, distinctValues(false, 2)));
+        QCOMPARE(controlState(window_, true), loadedState(window_, true, distinctValues(true, 2)));
+        QCOMPARE(controlState(window_, false),
+                 loadedState(window_, false, distinctValues(false, 2)));
         QCOMPARE(deviceDisagreements(true), QStringList());
         QCOMPARE(deviceDisagreements(false), QStringList());
-        QCOMPARE(trace->lines().filter("Preset load overtaken by a newer one:"), QStringList());
+        QCOMPARE(trace_->lines().filter("Preset load overtaken by a newer one:"), QStringList());
     }
 
     void nothingFoundSendsNothing() {
         connectDevice();
         QVERIFY(
             writeFile(presetFilePath(), presetGroupText("Preset2_1", "MicOnly", false)).isEmpty());
-        device->clearReceived();
-        window->loadPreset("Nowhere", "Preset");
-        window->loadPreset("MicOnly", "Preset");
+        device_->clearReceived();
+        window_->loadPreset("Nowhere", "Preset");
+        window_->loadPreset("MicOnly", "Preset");
         {
             // Default without its built-in preset in the file: a warning.
             ModalAnswerer answers;
@@ -358,9 +359,9 @@ private slots:
             QCOMPARE(answers.records().value(1).icon, QMessageBox::Warning);
         }
         QVERIFY(QFile::remove(presetFilePath()));
-        window->loadPreset("MicOnly", "Preset2");
+        window_->loadPreset("MicOnly", "Preset2");
         settle();
-        QCOMPARE(device->messageCount(), 0);
+        QCOMPARE(device_->messageCount(), 0);
     }
 };
 

@@ -101,12 +101,12 @@ QString describe(const QList<ModalAnswerer::Record>& records) {
 class PresetWindowTest : public QObject {
     Q_OBJECT
 
-    QScopedPointer<QTemporaryDir> dir;
-    MainWindow* window = nullptr;
-    TraceRecorder* trace = nullptr;
+    QScopedPointer<QTemporaryDir> dir_;
+    MainWindow* window_ = nullptr;
+    TraceRecorder* trace_ = nullptr;
 
     template <typename T> T* control(const char* name) const {
-        T* found = window->findChild<T*>(name);
+        T* found = window_->findChild<T*>(name);
         if (!found)
             qFatal("no control %s", name);
         return found;
@@ -124,7 +124,7 @@ class PresetWindowTest : public QObject {
     // Writes the preset file and rebuilds both lists from it, as File > Open does.
     void usePresetFile(const QByteArray& text) {
         QVERIFY(writeFile(path(), text).isEmpty());
-        window->initPresetComboBox();
+        window_->initPresetComboBox();
     }
 
     void clickAndAnswer(QAbstractButton* button, ModalAnswerer& answers) {
@@ -137,21 +137,21 @@ private slots:
     void initTestCase() {
         // Built once for the whole class (construction paces its sends), on a
         // folder without a preset file.
-        dir.reset(new QTemporaryDir);
-        setPresetBaseFolderForTesting(dir->path());
-        trace = new TraceRecorder;
-        window = new MainWindow;
+        dir_.reset(new QTemporaryDir);
+        setPresetBaseFolderForTesting(dir_->path());
+        trace_ = new TraceRecorder;
+        window_ = new MainWindow;
     }
     void cleanupTestCase() {
-        delete window;
-        delete trace;
+        delete window_;
+        delete trace_;
         setPresetBaseFolderForTesting(QString());
     }
     void init() {
-        dir.reset(new QTemporaryDir);
-        QVERIFY(dir->isValid());
-        setPresetBaseFolderForTesting(dir->path());
-        trace->clear();
+        dir_.reset(new QTemporaryDir);
+        QVERIFY(dir_->isValid());
+        setPresetBaseFolderForTesting(dir_->path());
+        trace_->clear();
     }
 
     void missingFileAtStartGivesCurrentPreset() {
@@ -159,10 +159,10 @@ private slots:
         // with "Current_Preset", and Add works.
         QCOMPARE(items(box(true)).value(0), QString("Current_Preset"));
         QCOMPARE(items(box(false)).value(0), QString("Current_Preset"));
-        window->initPresetComboBox();
+        window_->initPresetComboBox();
         QCOMPARE(items(box(true)), QStringList{"Current_Preset"});
         QCOMPARE(items(box(false)), QStringList{"Current_Preset"});
-        QCOMPARE(trace->lines().filter("Error: Configuration file does not exist at").size(), 1);
+        QCOMPARE(trace_->lines().filter("Error: Configuration file does not exist at").size(), 1);
         ModalAnswerer answers;
         answers.answerInput("First");
         clickAndAnswer(button("ad_preset_2"), answers);
@@ -185,7 +185,7 @@ private slots:
         const auto record = answers.records().value(0);
         QCOMPARE(record.title, QString(line ? "Add Line Preset" : "Add Mic Preset"));
         QCOMPARE(record.text, QString("New Preset Name:"));
-        QCOMPARE(record.parent.data(), static_cast<QWidget*>(window));
+        QCOMPARE(record.parent.data(), static_cast<QWidget*>(window_));
 
         QCOMPARE(items(box(line)), (QStringList{"Current_Preset", "A", "B", "C"}));
         QCOMPARE(box(line)->currentText(), QString("C"));
@@ -201,11 +201,11 @@ private slots:
         QVERIFY(lines.contains("[" + g.toUtf8() + "3]"));
         QVERIFY(lines.contains("Name=C"));
         // Selecting it loaded it: filters 4 to 10 off, the chorus delay held at 25.
-        QCOMPARE(controlState(window, line), loadedState(window, line, {}));
+        QCOMPARE(controlState(window_, line), loadedState(window_, line, {}));
         if (!line)
             QCOMPARE(slider("verticalSlider_line_3_3")->value(), 25);
-        QVERIFY(
-            !window->findChild<QCheckBox*>(line ? "checkBox2_F1_4" : "checkBox_F1_4")->isChecked());
+        QVERIFY(!window_->findChild<QCheckBox*>(line ? "checkBox2_F1_4" : "checkBox_F1_4")
+                     ->isChecked());
     }
 
     void addRefusesListedNames_data() {
@@ -254,13 +254,13 @@ private slots:
                       presetGroupText("Preset1", "LineOnly", true, distinctValues(true, 1)));
         if (removeFile)
             QVERIFY(QFile::remove(path()));
-        const QStringList lineBefore = controlState(window, true);
-        const QStringList micBefore = controlState(window, false);
-        trace->clear();
-        window->loadPreset(name, line ? "Preset" : "Preset2");
-        QCOMPARE(controlState(window, true), lineBefore);
-        QCOMPARE(controlState(window, false), micBefore);
-        QCOMPARE(trace->lines().filter("Preset not found, nothing loaded:").size(), 1);
+        const QStringList lineBefore = controlState(window_, true);
+        const QStringList micBefore = controlState(window_, false);
+        trace_->clear();
+        window_->loadPreset(name, line ? "Preset" : "Preset2");
+        QCOMPARE(controlState(window_, true), lineBefore);
+        QCOMPARE(controlState(window_, false), micBefore);
+        QCOMPARE(trace_->lines().filter("Preset not found, nothing loaded:").size(), 1);
     }
 
     void defaultLoadsFactoryCopy_data() {
@@ -296,7 +296,7 @@ private slots:
         file.write("\n" + presetGroupText("Preset0", "lindf", true, distinctValues(true, 1)) +
                    presetGroupText("Preset2_0", "Mine", false, distinctValues(false, 1)));
         file.close();
-        window->initPresetComboBox();
+        window_->initPresetComboBox();
         box(line)->setCurrentText(shown);
         QCOMPARE(box(line)->currentText(), shown);
         QSettings settings(path(), QSettings::IniFormat);
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(answers.records().value(0).title, QString("Reset to Default"));
         QCOMPARE(answers.records().value(0).text,
                  QString("Do you want to reset to the default values?"));
-        QCOMPARE(controlState(window, line), loadedState(window, line, factory));
+        QCOMPARE(controlState(window_, line), loadedState(window_, line, factory));
         QCOMPARE(box(line)->currentText(), shown);
     }
 
@@ -332,23 +332,23 @@ private slots:
         clickAndAnswer(line ? button("pushButton_default_6") : button("pushButton_default"),
                        answers);
         QCOMPARE(answers.records().size(), 1); // the question, no warning
-        QCOMPARE(controlState(window, line), loadedState(window, line, distinctValues(line, 1)));
+        QCOMPARE(controlState(window_, line), loadedState(window_, line, distinctValues(line, 1)));
         // A list load keeps to the input's own groups.
-        const QStringList before = controlState(window, !line);
-        window->loadPreset(line ? "micdf" : "lindf", line ? "Preset2" : "Preset");
-        QCOMPARE(controlState(window, !line), before);
+        const QStringList before = controlState(window_, !line);
+        window_->loadPreset(line ? "micdf" : "lindf", line ? "Preset2" : "Preset");
+        QCOMPARE(controlState(window_, !line), before);
     }
 
     void defaultWithoutFactoryCopyWarns() {
         usePresetFile(presetGroupText("Preset1", "Reverb1", true));
-        const QStringList before = controlState(window, true);
+        const QStringList before = controlState(window_, true);
         ModalAnswerer answers;
         answers.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
         clickAndAnswer(button("pushButton_default_6"), answers);
         const auto warning = answers.records().value(1);
         QCOMPARE(warning.icon, QMessageBox::Warning);
         QVERIFY(warning.text.contains("lindf"));
-        QCOMPARE(controlState(window, true), before);
+        QCOMPARE(controlState(window_, true), before);
     }
 
     void otherInputsGroupUntouched() {
@@ -357,7 +357,8 @@ private slots:
         usePresetFile(presetGroupText("Preset1", "X", true, distinctValues(true, 1)) +
                       presetGroupText("Preset2_1", "X", false, distinctValues(false, 2)));
         box(false)->setCurrentText("X");
-        QCOMPARE(controlState(window, false), loadedState(window, false, distinctValues(false, 2)));
+        QCOMPARE(controlState(window_, false),
+                 loadedState(window_, false, distinctValues(false, 2)));
         ModalAnswerer answers;
         answers.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
         clickAndAnswer(button("ed_preset"), answers);
@@ -381,7 +382,7 @@ private slots:
                  QString("Are you sure you want to delete the preset 'D'?"));
         QCOMPARE(answers.records().value(1).title, QString("Deletion Successful"));
         QCOMPARE(groupsOnDisk(path()), (QStringList{"Factory_x", "Preset2_1", "Preset4"}));
-        window->initPresetComboBox(); // as after a restart
+        window_->initPresetComboBox(); // as after a restart
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "E"}));
     }
 
@@ -404,8 +405,8 @@ private slots:
         answers.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
         clickAndAnswer(button("ed_preset_2"), answers);
         QCOMPARE(box(true)->currentText(), neighbour);
-        QCOMPARE(controlState(window, true),
-                 loadedState(window, true, distinctValues(true, neighbour == "B" ? 1 : 2)));
+        QCOMPARE(controlState(window_, true),
+                 loadedState(window_, true, distinctValues(true, neighbour == "B" ? 1 : 2)));
     }
 
     void deleteAskedNoOrOnCurrentPresetDoesNothing() {
@@ -456,10 +457,10 @@ private slots:
         QCOMPARE(groupsOnDisk(path()), (QStringList{"Preset1", "Preset3", "Preset4"}));
         QCOMPARE(groupOnDisk(path(), "Preset3").value("verticalSlider_line2_1_1"), QString("100"));
         // After a restart every entry loads its own values.
-        window->initPresetComboBox();
+        window_->initPresetComboBox();
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A", "C", "D"}));
         box(true)->setCurrentText("D");
-        QCOMPARE(controlState(window, true), loadedState(window, true, {}));
+        QCOMPARE(controlState(window_, true), loadedState(window_, true, {}));
         box(true)->setCurrentText("C");
         QCOMPARE(slider("verticalSlider_line2_1_1")->value(), 100);
     }
@@ -529,18 +530,18 @@ private slots:
     void loadAndSaveTraceLines() {
         usePresetFile(presetGroupText("Preset1", "A", true, distinctValues(true, 1)) +
                       "[Preset2_1]\nName=M\n");
-        trace->clear();
+        trace_->clear();
         box(true)->setCurrentText("A");
-        QStringList lines = trace->lines();
+        QStringList lines = trace_->lines();
         QCOMPARE(lines.value(0), QString("\"A\""));
         QCOMPARE(lines.count("findGroupNameForPresetName(settings,PresetName) \"Preset1\""), 1);
         {
             ModalAnswerer answers;
             answers.answerInput("Z");
-            trace->clear();
+            trace_->clear();
             clickAndAnswer(button("save_pushButton"), answers);
         }
-        lines = trace->lines();
+        lines = trace_->lines();
         const int saving = lines.indexOf("Saving to Preset group.");
         const int renamed = lines.indexOf("newPresetName: \"Z\" \"A\"");
         QVERIFY2(saving >= 0 && renamed > saving, qPrintable(lines.join(" | ")));
@@ -551,24 +552,24 @@ private slots:
             ModalAnswerer answers;
             answers.answerInput("M2");
             box(false)->setCurrentText("M");
-            trace->clear();
+            trace_->clear();
             clickAndAnswer(button("save_pushButton2"), answers);
         }
-        lines = trace->lines();
+        lines = trace_->lines();
         QVERIFY2(lines.contains("Saving to Preset2 group."), qPrintable(lines.join(" | ")));
         QVERIFY(lines.filter("newPresetName:").isEmpty());
         QCOMPARE(lines.count("end"), 1);
         {
             ModalAnswerer answers;
             answers.answerInput("X", false);
-            trace->clear();
+            trace_->clear();
             clickAndAnswer(button("save_pushButton"), answers);
         }
-        QCOMPARE(trace->lines().filter("Saving to").size(), 0);
-        QCOMPARE(trace->count("end"), 1);
-        trace->clear();
-        window->savePresetWithName("Preset", nullptr);
-        QCOMPARE(trace->lines(), QStringList{"Error: ComboBox pointer is null!"});
+        QCOMPARE(trace_->lines().filter("Saving to").size(), 0);
+        QCOMPARE(trace_->count("end"), 1);
+        trace_->clear();
+        window_->savePresetWithName("Preset", nullptr);
+        QCOMPARE(trace_->lines(), QStringList{"Error: ComboBox pointer is null!"});
     }
 
     void unwritablePresetFile_data() {
@@ -657,7 +658,7 @@ private slots:
         const QString copy = presetWorkFolderPath(path()) + "/" + PresetWorkingCopy::namePrefix() +
                              "4242-aBcDeF.ini";
         QVERIFY(writeFile(copy, "[Preset1]\nName=A\n").isEmpty());
-        window->initPresetComboBox();
+        window_->initPresetComboBox();
         QVERIFY(!QFileInfo::exists(copy));
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
     }
@@ -672,17 +673,17 @@ private slots:
         usePresetFile("[Preset1]\nName=First\n");
         // Linked: the panels' folders are a and b, and each one's preset
         // file is a link to this test's preset file.
-        QHash<QString, QString> folders = {{"A", dir->path()}, {"B", dir->path()}};
+        QHash<QString, QString> folders = {{"A", dir_->path()}, {"B", dir_->path()}};
         if (linked) {
             for (const QString prefix : {"A", "B"}) {
-                folders[prefix] = dir->path() + "/" + prefix.toLower();
+                folders[prefix] = dir_->path() + "/" + prefix.toLower();
                 const QString link = folders[prefix] + "/Preset_config/Preset.ini";
                 QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
                 QVERIFY(QFile::link(path(), link));
             }
         }
         const int count = 40;
-        const QString go = dir->path() + "/go";
+        const QString go = dir_->path() + "/go";
         QList<QProcess*> panels;
         auto cleanup = qScopeGuard([&] {
             for (QProcess* panel : panels) {
@@ -711,7 +712,7 @@ private slots:
             QCOMPARE(panel->exitCode(), 0);
         }
         // Every preset of both panels is there, each in a group of its own.
-        const QString copy = dir->path() + "/check.ini";
+        const QString copy = dir_->path() + "/check.ini";
         QVERIFY(QFile::copy(path(), copy));
         QSettings settings(copy, QSettings::IniFormat);
         QStringList names = presetListNames(settings, PanelInput::LineIn);
@@ -742,9 +743,9 @@ private slots:
         QFETCH(QString, warningText);
         usePresetFile("[Preset1]\nName=A\n");
         const QByteArray before = readFile(path());
-        const QString other = dir->path() + "/other.ini";
+        const QString other = dir_->path() + "/other.ini";
         QVERIFY(writeFile(other, "[Preset1]\nName=Imported\n").isEmpty());
-        window->currentSettingsFile = "/previous.ini";
+        window_->currentSettingsFile = "/previous.ini";
         // Another live panel holds the lock all along.
         QLockFile held(presetLockFilePath(path()));
         QVERIFY(held.tryLock(0));
@@ -769,7 +770,7 @@ private slots:
         QVERIFY2(warned.text.startsWith(warningText), qPrintable(warned.text));
         QCOMPARE(readFile(path()), before);
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "A"}));
-        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QCOMPARE(window_->currentSettingsFile, QString("/previous.ini"));
         QVERIFY(held.isLocked());
     }
 
@@ -795,18 +796,18 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(QString, kind);
         usePresetFile("[Preset1]\nName=A\n");
-        const QString node = dir->path() + "/elsewhere/node";
+        const QString node = dir_->path() + "/elsewhere/node";
         if (!makeNode(node, kind)) {
             QVERIFY(kind != "fifo");
             QSKIP("no device node can be made here");
         }
         QVERIFY(QFile::remove(path()));
         QVERIFY(QFile::link(node, path()));
-        const QString other = dir->path() + "/other.ini";
+        const QString other = dir_->path() + "/other.ini";
         QVERIFY(writeFile(other, "[Preset1]\nName=Imported\n").isEmpty());
         const QString current = operation == "save" ? other : QString("/previous.ini");
-        window->currentSettingsFile = current;
-        const QStringList before = controlState(window, true);
+        window_->currentSettingsFile = current;
+        const QStringList before = controlState(window_, true);
         ModalAnswerer answers;
         FifoFeeder feeder(kind == "fifo" ? node : QString());
         if (operation == "add") {
@@ -817,12 +818,12 @@ private slots:
             answers.answer(QMessageBox::Ok);
             action("actionOpen")->trigger();
         } else if (operation == "list") {
-            window->initPresetComboBox();
+            window_->initPresetComboBox();
         } else if (operation == "save") {
             answers.answer(QMessageBox::Ok);
             action("actionSave_File")->trigger();
         } else {
-            window->loadPreset("A", "Preset");
+            window_->loadPreset("A", "Preset");
         }
         feeder.stop();
         QVERIFY(!feeder.fed());
@@ -856,9 +857,9 @@ private slots:
         if (operation == "list")
             QCOMPARE(items(box(false)), QStringList{"Current_Preset"});
         if (operation == "load")
-            QVERIFY(trace->contains("Preset not found, nothing loaded: \"A\""));
-        QCOMPARE(controlState(window, true), before);
-        QCOMPARE(window->currentSettingsFile, current);
+            QVERIFY(trace_->contains("Preset not found, nothing loaded: \"A\""));
+        QCOMPARE(controlState(window_, true), before);
+        QCOMPARE(window_->currentSettingsFile, current);
         // The node is still there, behind its link, and nothing beside it.
         QCOMPARE(kindOf(node), kind);
         QCOMPARE(kindOf(path()), QString("link"));
@@ -880,9 +881,9 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(int, umask);
         QFETCH(int, mode);
-        const QString other = dir->path() + "/other.ini";
+        const QString other = dir_->path() + "/other.ini";
         QVERIFY(writeFile(other, "[Preset1]\nName=Imported\n").isEmpty());
-        window->initPresetComboBox(); // no preset file yet
+        window_->initPresetComboBox(); // no preset file yet
         QVERIFY(!QFileInfo::exists(path()));
         ModalAnswerer answers;
         const UmaskOverride mask{mode_t(umask)};
@@ -911,19 +912,19 @@ private slots:
         const QString kind = line ? "Preset" : "Preset2";
         usePresetFile(presetGroupText(g + "1", "Older", line, distinctValues(line, 1)) +
                       presetGroupText(g + "2", "Newer", line, distinctValues(line, 2)));
-        window->loadPreset("Newer", kind);
+        window_->loadPreset("Newer", kind);
         // The first control the older load moves starts the newer load, as a
         // user's pick would while the older one's sends process events.
-        auto* first = window->findChild<QSlider*>(expectedKeys(line).first());
+        auto* first = window_->findChild<QSlider*>(expectedKeys(line).first());
         QMetaObject::Connection nested;
         nested = connect(first, &QSlider::valueChanged, this, [&] {
             disconnect(nested);
-            window->loadPreset("Newer", kind);
+            window_->loadPreset("Newer", kind);
         });
-        window->loadPreset("Older", kind);
+        window_->loadPreset("Older", kind);
         disconnect(nested);
-        QCOMPARE(controlState(window, line), loadedState(window, line, distinctValues(line, 2)));
-        QCOMPARE(trace->lines().filter("Preset load overtaken by a newer one:").size(), 1);
+        QCOMPARE(controlState(window_, line), loadedState(window_, line, distinctValues(line, 2)));
+        QCOMPARE(trace_->lines().filter("Preset load overtaken by a newer one:").size(), 1);
     }
 
     void hardNamesRoundTrip_data() {
@@ -941,7 +942,7 @@ private slots:
         ModalAnswerer answers;
         answers.answerInput(name);
         clickAndAnswer(button("ad_preset"), answers);
-        window->initPresetComboBox(); // the names as a restart reads them from disk
+        window_->initPresetComboBox(); // the names as a restart reads them from disk
         QCOMPARE(items(box(false)), (QStringList{"Current_Preset", name}));
         check("checkBox_F1_9")->setChecked(true);
         box(false)->setCurrentIndex(1);
@@ -950,10 +951,10 @@ private slots:
 
     void openReplacesPresetFile() {
         usePresetFile("[Preset1]\nName=Old\n");
-        const QString other = dir->path() + "/other.ini";
+        const QString other = dir_->path() + "/other.ini";
         const QByteArray imported = "[Preset1]\nName=Imported\n[Preset2_3]\nName=Mic\n";
         QVERIFY(writeFile(other, imported).isEmpty());
-        const QStringList before = controlState(window, true);
+        const QStringList before = controlState(window_, true);
         {
             ModalAnswerer answers;
             answerFileDialog(answers, other);
@@ -963,10 +964,10 @@ private slots:
             QCOMPARE(answers.records().size(), 1);
         }
         QCOMPARE(readFile(path()), imported);
-        QCOMPARE(window->currentSettingsFile, other);
+        QCOMPARE(window_->currentSettingsFile, other);
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Imported"}));
         QCOMPARE(items(box(false)), (QStringList{"Current_Preset", "Mic"}));
-        QCOMPARE(controlState(window, true), before);
+        QCOMPARE(controlState(window_, true), before);
         // Save File later writes the preset file, with its changes, back there.
         {
             ModalAnswerer add;
@@ -983,7 +984,7 @@ private slots:
     void openAndSaveOfThePresetFileKeepEveryPreset() {
         QString error;
         QVERIFY(writeShippedPresetFile(path(), &error));
-        window->initPresetComboBox();
+        window_->initPresetComboBox();
         const QByteArray presets = readFile(path());
         {
             ModalAnswerer open;
@@ -1015,8 +1016,8 @@ private slots:
         QFETCH(QString, warning);
         usePresetFile("[Preset1]\nName=Old\n");
         const QByteArray before = readFile(path());
-        window->currentSettingsFile = "/previous.ini";
-        const QString other = dir->path() + "/other.ini";
+        window_->currentSettingsFile = "/previous.ini";
+        const QString other = dir_->path() + "/other.ini";
         if (unreadable)
             QVERIFY(QFile::link("/proc/self/mem", other));
         else
@@ -1038,12 +1039,12 @@ private slots:
         QCOMPARE(warned.icon, QMessageBox::Warning);
         QCOMPARE(warned.title, QString("Error"));
         QCOMPARE(warned.text, warning);
-        QCOMPARE(warned.parent.data(), static_cast<QWidget*>(window));
+        QCOMPARE(warned.parent.data(), static_cast<QWidget*>(window_));
         // The old presets are all there, and nothing half-written beside them.
         QCOMPARE(readFile(path()), before);
         QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"Preset.ini"});
-        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QCOMPARE(window_->currentSettingsFile, QString("/previous.ini"));
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
     }
 
@@ -1057,8 +1058,8 @@ private slots:
         QFETCH(qint64, size);
         usePresetFile("[Preset1]\nName=Old\n");
         const QByteArray before = readFile(path());
-        window->currentSettingsFile = "/previous.ini";
-        const QString other = dir->path() + "/other.ini";
+        window_->currentSettingsFile = "/previous.ini";
+        const QString other = dir_->path() + "/other.ini";
         QVERIFY(writeFile(other, presetGroupText("Preset1", "Imported", true)).isEmpty());
         // Another writer changes the file between the reader's checks and its read.
         bool changed = false;
@@ -1081,7 +1082,7 @@ private slots:
         QCOMPARE(warned.title, QString("Error"));
         QCOMPARE(warned.text, QString("Failed to read the source file."));
         QCOMPARE(readFile(path()), before);
-        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QCOMPARE(window_->currentSettingsFile, QString("/previous.ini"));
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
     }
 
@@ -1100,12 +1101,12 @@ private slots:
         QFETCH(QString, reason);
         usePresetFile("[Preset1]\nName=Old\n");
         const QByteArray before = readFile(path());
-        window->currentSettingsFile = "/previous.ini";
+        window_->currentSettingsFile = "/previous.ini";
         QString source = kind;
         std::atomic<bool> done{false};
         std::unique_ptr<QThread> feeder;
         if (kind == "fifo") {
-            source = dir->path() + "/pipe.ini";
+            source = dir_->path() + "/pipe.ini";
             QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
             // Were the open to wait for a writer, this one would come after a
             // while with presets, so the test fails instead of hanging.
@@ -1125,7 +1126,7 @@ private slots:
             }));
             feeder->start();
         } else if (kind == "large") {
-            source = dir->path() + "/large.ini";
+            source = dir_->path() + "/large.ini";
             QFile large(source);
             QVERIFY(large.open(QIODevice::WriteOnly));
             QVERIFY(large.write("[Preset1]\nName=Large\n") > 0);
@@ -1149,18 +1150,18 @@ private slots:
         QCOMPARE(warned.title, QString("Error"));
         QVERIFY2(warned.text.contains(source + " " + reason), qPrintable(warned.text));
         QCOMPARE(readFile(path()), before);
-        QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+        QCOMPARE(window_->currentSettingsFile, QString("/previous.ini"));
         QCOMPARE(items(box(true)), (QStringList{"Current_Preset", "Old"}));
     }
 
     void saveFileOfAnUnreadablePresetFileKeepsTarget() {
         const QByteArray kept = "[Preset1]\nName=Kept\n";
-        const QString target = dir->path() + "/kept.ini";
+        const QString target = dir_->path() + "/kept.ini";
         QVERIFY(writeFile(target, kept).isEmpty());
         // Every read of the preset file fails with an I/O error, for root too.
         QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
         QVERIFY(QFile::link("/proc/self/mem", path()));
-        window->currentSettingsFile = target;
+        window_->currentSettingsFile = target;
         ModalAnswerer answers;
         answers.answer(QMessageBox::Ok);
         action("actionSave_File")->trigger();
@@ -1170,7 +1171,7 @@ private slots:
         QCOMPARE(answers.records().value(0).text,
                  QString("Failed to save settings. Could not copy file."));
         QCOMPARE(readFile(target), kept);
-        QCOMPARE(window->currentSettingsFile, target);
+        QCOMPARE(window_->currentSettingsFile, target);
     }
 
     void dialogFontsAndFilters() {
@@ -1207,7 +1208,7 @@ private slots:
             start();
             QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
             QCOMPARE(answers.pending(), 0);
-            QCOMPARE(answers.records().value(0).parent.data(), static_cast<QWidget*>(window));
+            QCOMPARE(answers.records().value(0).parent.data(), static_cast<QWidget*>(window_));
         };
         run([&] { button("ad_preset_2")->click(); }, false);
         run([&] { button("ad_preset")->click(); }, false);
@@ -1215,7 +1216,7 @@ private slots:
         run([&] { button("save_pushButton2")->click(); }, false);
         run([&] { action("actionOpen")->trigger(); }, true);
         run([&] { action("actionSave_File_AS")->trigger(); }, true);
-        run([&] { QMetaObject::invokeMethod(window, "loadSettings"); }, true);
+        run([&] { QMetaObject::invokeMethod(window_, "loadSettings"); }, true);
         const QString filters = "Config Files (*.ini) | All Files (*)";
         QCOMPARE(seen, (QStringList{"Add Line Preset: Calibri", "Add Mic Preset: Calibri",
                                     "Save Preset: Calibri", "Save Preset: Calibri",
@@ -1250,11 +1251,11 @@ private slots:
         QFETCH(int, replyToReplace);
         QFETCH(QString, written);
         usePresetFile("[Preset1]\nName=Kept\n");
-        window->currentSettingsFile = "/previous.ini";
+        window_->currentSettingsFile = "/previous.ini";
         if (!existing.isEmpty())
-            QVERIFY(writeFile(dir->path() + "/" + existing, "old").isEmpty());
+            QVERIFY(writeFile(dir_->path() + "/" + existing, "old").isEmpty());
         ModalAnswerer answers;
-        answerFileDialog(answers, typed.isEmpty() ? QString() : dir->path() + "/" + typed,
+        answerFileDialog(answers, typed.isEmpty() ? QString() : dir_->path() + "/" + typed,
                          !typed.isEmpty());
         if (replyToReplace)
             answers.answer(QMessageBox::StandardButton(replyToReplace));
@@ -1269,14 +1270,14 @@ private slots:
             QVERIFY2(records.value(1).text.contains("already exists"),
                      qPrintable(describe(records)));
         if (written.isEmpty()) {
-            QCOMPARE(window->currentSettingsFile, QString("/previous.ini"));
+            QCOMPARE(window_->currentSettingsFile, QString("/previous.ini"));
             if (!existing.isEmpty())
-                QCOMPARE(readFile(dir->path() + "/" + existing), QByteArray("old"));
-            QVERIFY(!QFileInfo::exists(dir->path() + "/out.ini") || !existing.isEmpty());
+                QCOMPARE(readFile(dir_->path() + "/" + existing), QByteArray("old"));
+            QVERIFY(!QFileInfo::exists(dir_->path() + "/out.ini") || !existing.isEmpty());
             return;
         }
-        QCOMPARE(window->currentSettingsFile, dir->path() + "/" + written);
-        QCOMPARE(readFile(dir->path() + "/" + written), readFile(path()));
+        QCOMPARE(window_->currentSettingsFile, dir_->path() + "/" + written);
+        QCOMPARE(readFile(dir_->path() + "/" + written), readFile(path()));
         QCOMPARE(records.last().text, QString("Save file success."));
     }
 
@@ -1284,18 +1285,18 @@ private slots:
         // Nothing in the program reaches this slot; it reads a file with the
         // control keys at top level and falls back to its own values.
         usePresetFile("[Preset1]\nName=A\n");
-        const QString flat = dir->path() + "/flat.ini";
+        const QString flat = dir_->path() + "/flat.ini";
         QVERIFY(writeFile(flat, "verticalSlider_line2_1_1=100\ncomboBox2_F1_1=Notch\n"
                                 "checkBox_line2_1=true\ncheckBox_F1_3=true\n")
                     .isEmpty());
         {
             ModalAnswerer answers;
             answerFileDialog(answers, flat);
-            QVERIFY(QMetaObject::invokeMethod(window, "loadSettings"));
+            QVERIFY(QMetaObject::invokeMethod(window_, "loadSettings"));
             QVERIFY(answers.failures().isEmpty());
             QCOMPARE(answers.records().value(0).title, QString("Load Settings"));
         }
-        QCOMPARE(window->currentSettingsFile, flat);
+        QCOMPARE(window_->currentSettingsFile, flat);
         QCOMPARE(slider("verticalSlider_line2_1_1")->value(), 100);
         QCOMPARE(combo("comboBox2_F1_1")->currentText(), QString("Notch"));
         QVERIFY(check("checkBox_line2_1")->isChecked());
@@ -1317,12 +1318,12 @@ private slots:
 
     void saveFileWithoutCurrentFileAsksForAName() {
         usePresetFile("[Preset1]\nName=Kept\n");
-        window->currentSettingsFile.clear();
+        window_->currentSettingsFile.clear();
         ModalAnswerer answers;
         answerFileDialog(answers, QString(), false);
         action("actionSave_File")->trigger();
         QCOMPARE(answers.records().value(0).title, QString("Save Settings As"));
-        QVERIFY(window->currentSettingsFile.isEmpty());
+        QVERIFY(window_->currentSettingsFile.isEmpty());
     }
 };
 

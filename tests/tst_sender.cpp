@@ -100,30 +100,30 @@ private slots:
     void abVariantSwitchesBoxOnFirst();
 
 private:
-    FakeDevice* device = nullptr;
-    QMidiOut* out = nullptr;
-    MidiController* controller = nullptr;
-    TraceRecorder* trace = nullptr; // keeps the sends' byte traces out of the log
+    FakeDevice* device_ = nullptr;
+    QMidiOut* out_ = nullptr;
+    MidiController* controller_ = nullptr;
+    TraceRecorder* trace_ = nullptr; // keeps the sends' byte traces out of the log
 };
 
 void TestSender::initTestCase() {
-    trace = new TraceRecorder();
-    device = new FakeDevice(QStringLiteral("Sender Test Device"));
-    out = new QMidiOut();
-    QVERIFY(out->connect(device->destinationIndex()));
-    controller = new MidiController(out);
+    trace_ = new TraceRecorder();
+    device_ = new FakeDevice(QStringLiteral("Sender Test Device"));
+    out_ = new QMidiOut();
+    QVERIFY(out_->connect(device_->destinationIndex()));
+    controller_ = new MidiController(out_);
 }
 
 void TestSender::cleanupTestCase() {
-    delete controller;
-    delete out;
-    delete device;
-    delete trace;
+    delete controller_;
+    delete out_;
+    delete device_;
+    delete trace_;
 }
 
 void TestSender::init() {
     QVERIFY(midistandin::waitUntilDrained(5000));
-    device->clearReceived();
+    device_->clearReceived();
 }
 
 void TestSender::wireBytes_data() {
@@ -165,10 +165,10 @@ void TestSender::wireBytes() {
     QFETCH(int, value);
     QFETCH(QByteArray, wire);
 
-    trace->clear();
-    QVERIFY(controller->sendControlChange(1, name, channel, value));
-    QVERIFY(device->waitForMessages(1));
-    QCOMPARE(device->messages(), QList<QByteArray>{wire});
+    trace_->clear();
+    QVERIFY(controller_->sendControlChange(1, name, channel, value));
+    QVERIFY(device_->waitForMessages(1));
+    QCOMPARE(device_->messages(), QList<QByteArray>{wire});
 }
 
 void TestSender::refusals_data() {
@@ -197,57 +197,57 @@ void TestSender::refusals() {
     QFETCH(int, channel);
     QFETCH(int, value);
 
-    trace->clear();
+    trace_->clear();
     bool result = true;
     const bool paused = processedEventsDuring(
-        [&] { result = controller->sendControlChange(enabled, name, channel, value); });
+        [&] { result = controller_->sendControlChange(enabled, name, channel, value); });
     QVERIFY(!result);
     QVERIFY2(!paused, "a refused send must not pause");
-    QVERIFY(!trace->lines().contains(QStringLiteral("SysEx message sent successfully.")));
+    QVERIFY(!trace_->lines().contains(QStringLiteral("SysEx message sent successfully.")));
     QVERIFY(midistandin::waitUntilDrained(5000));
-    QVERIFY(device->messages().isEmpty());
+    QVERIFY(device_->messages().isEmpty());
     // Only an out-of-range value is worth a warning; the other refusals are silent.
-    QCOMPARE(trace->lines(QtWarningMsg).size(), (value < 0 || value > 127) ? 1 : 0);
+    QCOMPARE(trace_->lines(QtWarningMsg).size(), (value < 0 || value > 127) ? 1 : 0);
 }
 
 void TestSender::minusOneIsSentAsZero() {
-    QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Room"), 15, -1));
-    QVERIFY(device->waitForMessages(1));
-    QCOMPARE(device->messages(), QList<QByteArray>{bytes({0xBF, 12, 0})});
+    QVERIFY(controller_->sendControlChange(1, QStringLiteral("LINE IN混响_Room"), 15, -1));
+    QVERIFY(device_->waitForMessages(1));
+    QCOMPARE(device_->messages(), QList<QByteArray>{bytes({0xBF, 12, 0})});
 }
 
 void TestSender::tablesHoldEveryNameOnce() {
-    QCOMPARE(controller->controlMap.size(), 46);
-    QCOMPARE(controller->eqControlMap.size(), 124);
+    QCOMPARE(controller_->controlMap.size(), 46);
+    QCOMPARE(controller_->eqControlMap.size(), 124);
     QSet<int> eqControllers;
-    for (int c : controller->eqControlMap)
+    for (int c : controller_->eqControlMap)
         eqControllers.insert(c);
     QCOMPARE(eqControllers.size(), 124);
     QCOMPARE(*std::min_element(eqControllers.begin(), eqControllers.end()), 0);
     QCOMPARE(*std::max_element(eqControllers.begin(), eqControllers.end()), 123);
     QSet<QString> names;
-    for (auto it = controller->controlMap.cbegin(); it != controller->controlMap.cend(); ++it)
+    for (auto it = controller_->controlMap.cbegin(); it != controller_->controlMap.cend(); ++it)
         names.insert(it.key());
-    for (auto it = controller->eqControlMap.cbegin(); it != controller->eqControlMap.cend(); ++it)
+    for (auto it = controller_->eqControlMap.cbegin(); it != controller_->eqControlMap.cend(); ++it)
         names.insert(it.key());
     QCOMPARE(names.size(), 170);
-    QVERIFY(controller->defaultValueMap.isEmpty());
+    QVERIFY(controller_->defaultValueMap.isEmpty());
 }
 
 void TestSender::sendPausesAndProcessesEvents() {
-    trace->clear();
+    trace_->clear();
     QElapsedTimer clock;
     clock.start();
     bool result = false;
     const bool paused = processedEventsDuring(
-        [&] { result = controller->sendControlChange(1, "LINEIN噪音门_ratio", 15, 3); });
+        [&] { result = controller_->sendControlChange(1, "LINEIN噪音门_ratio", 15, 3); });
     QVERIFY(result);
     QVERIFY(paused);
     QVERIFY(clock.elapsed() >= MidiController::kPauseMs);
 }
 
 void TestSender::closedPortStillPauses() {
-    trace->clear();
+    trace_->clear();
     QMidiOut closed;
     MidiController idle(&closed);
     QElapsedTimer clock;
@@ -258,7 +258,7 @@ void TestSender::closedPortStillPauses() {
     QVERIFY(result);
     QVERIFY(paused);
     QVERIFY(clock.elapsed() >= MidiController::kPauseMs);
-    QVERIFY(trace->contains(QStringLiteral("no connect")));
+    QVERIFY(trace_->contains(QStringLiteral("no connect")));
 }
 
 void TestSender::pauseWaitsForEvents() {
@@ -273,7 +273,7 @@ void TestSender::pauseWaitsForEvents() {
     clock.start();
     bool result = false;
     const bool paused = processedEventsDuring(
-        [&] { result = controller->sendControlChange(1, "LINEIN噪音门_ratio", 15, 4); });
+        [&] { result = controller_->sendControlChange(1, "LINEIN噪音门_ratio", 15, 4); });
     const qint64 elapsed = clock.elapsed();
     const int waitsDuringSend = waits;
     QObject::disconnect(counting);
@@ -290,17 +290,17 @@ void TestSender::nestedSendGoesOutBeforeOuterReturns() {
     slider.setRange(0, 127);
     bool innerReturned = false;
     QObject::connect(&slider, &QSlider::valueChanged, [this, &innerReturned](int v) {
-        controller->sendControlChange(1, QStringLiteral("LINE IN混响_Wet"), 15, v);
+        controller_->sendControlChange(1, QStringLiteral("LINE IN混响_Wet"), 15, v);
         innerReturned = true;
     });
     QTimer::singleShot(0, &slider, [&slider] { slider.setValue(77); });
-    QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 11));
+    QVERIFY(controller_->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 11));
     // The inner send ran to its end inside the outer call's pause ...
     QVERIFY(innerReturned);
     // ... and both messages were handed to the port before the outer call
     // returned: the device has them without any further event processing.
     QVERIFY(midistandin::waitUntilDrained(5000));
-    QCOMPARE(device->messages(), (QList<QByteArray>{bytes({0xBF, 9, 11}), bytes({0xBF, 10, 77})}));
+    QCOMPARE(device_->messages(), (QList<QByteArray>{bytes({0xBF, 9, 11}), bytes({0xBF, 10, 77})}));
 }
 
 void TestSender::nestedSendUnderEachEventDispatcher_data() {
@@ -324,7 +324,7 @@ void TestSender::nestedSendUnderEachEventDispatcher() {
 void TestSender::deepNestingKeepsFewFilesOpen() {
     // Each send below is made from inside the pause of the one before, a
     // thousand deep; what the pauses hold must not grow with the depth.
-    trace->clear();
+    trace_->clear();
     QMidiOut closed;
     MidiController idle(&closed);
     QVERIFY(idle.sendControlChange(1, QStringLiteral("LINEIN噪音门_ratio"), 15, 1));
@@ -350,7 +350,7 @@ void TestSender::deepNestingKeepsFewFilesOpen() {
              qPrintable(QStringLiteral("%1 more files open").arg(filesAfter - filesBefore)));
     QCOMPARE(deepest, kDepth);
     QCOMPARE(active, 0);
-    trace->clear();
+    trace_->clear();
 }
 
 void TestSender::wakeUpSleepsWhileModalBoxIsUp() {
@@ -375,7 +375,7 @@ void TestSender::wakeUpSleepsWhileModalBoxIsUp() {
     const quint64 wakeUpsBefore = senderpause::wakeUps();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 12));
+    QVERIFY(controller_->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 12));
     QVERIFY(boxShown);
     // The box was opened and closed inside the pause, which ended after it.
     QVERIFY(boxUpMs >= kBoxUpMs);
@@ -386,8 +386,8 @@ void TestSender::wakeUpSleepsWhileModalBoxIsUp() {
     QVERIFY(senderpause::wakeUps() > wakeUpsBefore);
     // A send after the box paces as before.
     QVERIFY(processedEventsDuring(
-        [&] { controller->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 13); }));
-    QVERIFY(device->waitForMessages(2));
+        [&] { controller_->sendControlChange(1, QStringLiteral("LINE IN混响_Dry"), 15, 13); }));
+    QVERIFY(device_->waitForMessages(2));
 }
 
 void TestSender::handlerThatRunsEventsItselfInsidePause() {
@@ -396,7 +396,7 @@ void TestSender::handlerThatRunsEventsItselfInsidePause() {
     // nothing left pending. The pause must still end on its own.
     constexpr int kHandlerMs = 30;
     qint64 handlerMs = 0;
-    QTimer::singleShot(0, device, [&handlerMs] {
+    QTimer::singleShot(0, device_, [&handlerMs] {
         QElapsedTimer busy;
         busy.start();
         while (busy.elapsed() < kHandlerMs)
@@ -405,10 +405,10 @@ void TestSender::handlerThatRunsEventsItselfInsidePause() {
     });
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(controller->sendControlChange(1, QStringLiteral("LINE IN混响_Wet"), 15, 3));
+    QVERIFY(controller_->sendControlChange(1, QStringLiteral("LINE IN混响_Wet"), 15, 3));
     QVERIFY(handlerMs >= kHandlerMs);
     QVERIFY(clock.elapsed() >= handlerMs);
-    QVERIFY(device->waitForMessages(1));
+    QVERIFY(device_->waitForMessages(1));
 }
 
 void TestSender::pauseAwayFromApplicationThread() {
@@ -519,17 +519,17 @@ void TestSender::abVariantSwitchesBoxOnFirst() {
     box.setChecked(false);
     // The box is switched on before anything else is tested, even when
     // sending is disabled.
-    QVERIFY(!controller->sendControlChange_ab(0, "LINEIN噪音门_Enable", 15, 1, &box));
+    QVERIFY(!controller_->sendControlChange_ab(0, "LINEIN噪音门_Enable", 15, 1, &box));
     QVERIFY(box.isChecked());
     box.setChecked(false);
     bool result = false;
     const bool paused = processedEventsDuring(
-        [&] { result = controller->sendControlChange_ab(1, "LINEIN噪音门_Enable", 15, 1, &box); });
+        [&] { result = controller_->sendControlChange_ab(1, "LINEIN噪音门_Enable", 15, 1, &box); });
     QVERIFY(result);
     QVERIFY(box.isChecked());
     QVERIFY2(!paused, "the variant sends without a pause");
-    QVERIFY(device->waitForMessages(1));
-    QCOMPARE(device->messages(), QList<QByteArray>{bytes({0xBF, 0, 1})});
+    QVERIFY(device_->waitForMessages(1));
+    QCOMPARE(device_->messages(), QList<QByteArray>{bytes({0xBF, 0, 1})});
 }
 
 QTEST_MAIN(TestSender)

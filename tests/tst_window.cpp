@@ -64,46 +64,46 @@ private slots:
     void oneMessagePerMove();
 
 private:
-    TraceRecorder* trace = nullptr;
-    MainWindow* window = nullptr;
+    TraceRecorder* trace_ = nullptr;
+    MainWindow* window_ = nullptr;
 };
 
 void TestWindow::initTestCase() {
-    trace = new TraceRecorder();
-    window = new MainWindow();
+    trace_ = new TraceRecorder();
+    window_ = new MainWindow();
 }
 
 void TestWindow::cleanupTestCase() {
-    delete window;
-    delete trace;
+    delete window_;
+    delete trace_;
 }
 
 void TestWindow::startsWithNoPortOpen() {
-    QVERIFY(window->midiOut);
-    QVERIFY(!window->midiOut->connected);
-    QVERIFY(!window->midiIn->connected);
-    QCOMPARE(window->midiIn->parent(), window);
-    QVERIFY(window->midiController);
-    QVERIFY(window->currentOutDevice.isEmpty());
-    QCOMPARE(window->sendEnabled, 1);
-    QVERIFY(!window->start_read_flag);
+    QVERIFY(window_->midiOut);
+    QVERIFY(!window_->midiOut->connected);
+    QVERIFY(!window_->midiIn->connected);
+    QCOMPARE(window_->midiIn->parent(), window_);
+    QVERIFY(window_->midiController);
+    QVERIFY(window_->currentOutDevice.isEmpty());
+    QCOMPARE(window_->sendEnabled, 1);
+    QVERIFY(!window_->start_read_flag);
 }
 
 void TestWindow::titleAndIcon() {
-    QCOMPARE(window->windowTitle(), QStringLiteral("ORV Tool"));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("ORV Tool"));
     // The form sets an icon from a file; the constructor clears it again.
-    QVERIFY(window->windowIcon().isNull());
+    QVERIFY(window_->windowIcon().isNull());
 }
 
 void TestWindow::lineInPageSelected() {
-    QCOMPARE(window->currentPage, 1);
-    QCOMPARE(window->ui->stackedWidget->currentIndex(), 0);
-    QCOMPARE(window->ui->Line2_groupBox->styleSheet(),
+    QCOMPARE(window_->currentPage, 1);
+    QCOMPARE(window_->ui->stackedWidget->currentIndex(), 0);
+    QCOMPARE(window_->ui->Line2_groupBox->styleSheet(),
              QStringLiteral("QGroupBox {background-color: orange;border: 2px solid orange;}"));
-    QVERIFY(!window->showFrame1);
-    QVERIFY(!window->showFrame2);
-    QVERIFY(window->frameRect1.isNull());
-    QVERIFY(window->frameRect2.isNull());
+    QVERIFY(!window_->showFrame1);
+    QVERIFY(!window_->showFrame2);
+    QVERIFY(window_->frameRect1.isNull());
+    QVERIFY(window_->frameRect2.isNull());
 }
 
 void TestWindow::windowFilterSwallowsOnlySliderWheels() {
@@ -111,7 +111,7 @@ void TestWindow::windowFilterSwallowsOnlySliderWheels() {
     QWidget other;
     QWheelEvent wheel = wheelUp(&slider);
     QEvent press(QEvent::MouseButtonPress);
-    QObject* asObject = window;
+    QObject* asObject = window_;
     QVERIFY(asObject->eventFilter(&slider, &wheel));
     QVERIFY(!asObject->eventFilter(&slider, &press));
     QVERIFY(!asObject->eventFilter(&other, &wheel));
@@ -126,7 +126,7 @@ void TestWindow::wheelFilterIsNeverInstalled() {
     QWheelEvent wheel = wheelUp(&slider);
     QObject* asObject = &filter;
     QVERIFY(asObject->eventFilter(&slider, &wheel));
-    QVERIFY(!asObject->eventFilter(window, &wheel));
+    QVERIFY(!asObject->eventFilter(window_, &wheel));
 
     // Nothing installs it, so a wheel over a slider moves the slider.
     QWheelEvent delivered = wheelUp(&slider);
@@ -177,15 +177,15 @@ void TestWindow::oneMessagePerMove() {
     FakeDevice device(QStringLiteral("One Message Device"));
     // The test opens the port itself; keep the device check from closing it
     // for want of a menu selection.
-    const bool checking = window->deviceCheckTimer->isActive();
-    window->deviceCheckTimer->stop();
+    const bool checking = window_->deviceCheckTimer->isActive();
+    window_->deviceCheckTimer->stop();
     const auto restore = qScopeGuard([this, checking] {
-        window->midiOut->disconnect();
+        window_->midiOut->disconnect();
         if (checking)
-            window->deviceCheckTimer->start();
+            window_->deviceCheckTimer->start();
     });
-    QVERIFY(window->midiOut->connect(device.destinationIndex()));
-    auto* control = window->findChild<QSlider*>(slider);
+    QVERIFY(window_->midiOut->connect(device.destinationIndex()));
+    auto* control = window_->findChild<QSlider*>(slider);
     QVERIFY(control);
     QVERIFY(control->value() != value);
     QVERIFY(midistandin::waitUntilDrained(10000));

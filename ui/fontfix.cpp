@@ -38,11 +38,11 @@ public:
     // family can stay: the system has it, or a substitute made for it (the
     // way a metric-compatible face stands in for a common family).
     QString replacementFor(const QString& family) {
-        const auto known = replacements.constFind(family);
-        if (known != replacements.constEnd())
+        const auto known = replacements_.constFind(family);
+        if (known != replacements_.constEnd())
             return *known;
         const QString replacement = isShown(family) ? QString() : nearestTo(family);
-        replacements.insert(family, replacement);
+        replacements_.insert(family, replacement);
         return replacement;
     }
 
@@ -52,9 +52,9 @@ private:
             return true;
         // A name nobody has is answered with the system's last resort; a
         // family that gets any other face has a substitute of its own.
-        if (lastResort.isEmpty())
-            lastResort = matchedFace(QStringLiteral("ORV no such face"));
-        return matchedFace(family) != lastResort;
+        if (lastResort_.isEmpty())
+            lastResort_ = matchedFace(QStringLiteral("ORV no such face"));
+        return matchedFace(family) != lastResort_;
     }
 
     // The same family without its last words first (a family named after a
@@ -76,8 +76,8 @@ private:
         return QFontInfo(generic).family();
     }
 
-    QHash<QString, QString> replacements;
-    QString lastResort;
+    QHash<QString, QString> replacements_;
+    QString lastResort_;
 };
 
 } // namespace

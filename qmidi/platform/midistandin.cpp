@@ -85,7 +85,7 @@ public:
 
     std::mutex mutex;
 
-    bool onReceiveThread() const { return std::this_thread::get_id() == threadId; }
+    bool onReceiveThread() const { return std::this_thread::get_id() == threadId_; }
 
     // Returns the armed status for this kind of call, or 0. Caller holds the lock.
     OSStatus injected(Call call) {
@@ -107,7 +107,7 @@ public:
     }
 
     MIDIObjectRef add(Kind kind, MIDIClientRef client, CFStringRef name) {
-        MIDIObjectRef ref = nextRef++;
+        MIDIObjectRef ref = nextRef_++;
         Object o;
         o.kind = kind;
         o.client = client;
@@ -154,7 +154,7 @@ public:
     void waitUntilNotRunning(std::unique_lock<std::mutex>& lock, Busy busy) {
         if (onReceiveThread())
             return;
-        idle.wait(lock, [&] { return !running.active || !busy(running); });
+        idle_.wait(lock, [&] { return !running_.active || !busy(running_); });
     }
     void waitFor(std::unique_lock<std::mutex>& lock, const std::set<MIDIObjectRef>& gone) {
         waitUntilNotRunning(lock, [&](const Running& r) {
@@ -169,27 +169,27 @@ public:
     void waitForRoom(std::unique_lock<std::mutex>& lock) {
         if (onReceiveThread())
             return;
-        idle.wait(lock, [&] { return stopping || queue.size() < kMaxQueued; });
+        idle_.wait(lock, [&] { return stopping_ || queue_.size() < kMaxQueued; });
     }
 
     void enqueue(Delivery delivery) {
-        if (stopping)
+        if (stopping_)
             return;
-        queue.push_back(std::move(delivery));
-        wake.notify_one();
+        queue_.push_back(std::move(delivery));
+        wake_.notify_one();
     }
 
     bool waitUntilDrained(int timeoutMs) {
         if (onReceiveThread())
             return false;
         std::unique_lock<std::mutex> lock(mutex);
-        return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return stopping || (queue.empty() && !running.active); });
+        return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return stopping_ || (queue_.empty() && !running_.active); });
     }
 
     std::size_t queued() {
         std::lock_guard<std::mutex> lock(mutex);
-        return queue.size();
+        return queue_.size();
     }
 
     static constexpr std::size_t kMaxQueued = 1024; // packet lists
@@ -204,18 +204,18 @@ public:
 private:
     Registry() {
         std::lock_guard<std::mutex> lock(mutex);
-        thread = std::thread([this] { run(); });
-        threadId = thread.get_id();
+        thread_ = std::thread([this] { run(); });
+        threadId_ = thread_.get_id();
     }
 
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return stopping || !queue.empty(); });
-            if (stopping)
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
                 break;
-            Delivery delivery = std::move(queue.front());
-            queue.pop_front();
+            Delivery delivery = std::move(queue_.front());
+            queue_.pop_front();
             MIDIReadProc proc = nullptr;
             void* refCon = nullptr;
             void* srcConnRefCon = nullptr;
@@ -235,43 +235,43 @@ private:
                 }
             }
             if (proc) {
-                running = {true, delivery.target, delivery.source, delivery.connectionId};
+                running_ = {true, delivery.target, delivery.source, delivery.connectionId};
                 lock.unlock();
                 proc(reinterpret_cast<const MIDIPacketList*>(delivery.list.data()), refCon,
                      srcConnRefCon);
                 lock.lock();
-                running = Running();
+                running_ = Running();
             }
-            idle.notify_all();
+            idle_.notify_all();
         }
-        queue.clear();
-        idle.notify_all();
+        queue_.clear();
+        idle_.notify_all();
     }
 
     void stop() {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (stopping)
+            if (stopping_)
                 return;
-            stopping = true;
-            wake.notify_all();
+            stopping_ = true;
+            wake_.notify_all();
         }
-        if (!thread.joinable())
+        if (!thread_.joinable())
             return;
         if (onReceiveThread())
-            thread.detach(); // exit() called from a read procedure
+            thread_.detach(); // exit() called from a read procedure
         else
-            thread.join();
+            thread_.join();
     }
 
-    std::condition_variable wake; // work for the receive thread
-    std::condition_variable idle; // a delivery has finished
-    std::deque<Delivery> queue;
-    Running running;
-    bool stopping = false;
-    MIDIObjectRef nextRef = 0x1000;
-    std::thread thread;
-    std::thread::id threadId;
+    std::condition_variable wake_; // work for the receive thread
+    std::condition_variable idle_; // a delivery has finished
+    std::deque<Delivery> queue_;
+    Running running_;
+    bool stopping_ = false;
+    MIDIObjectRef nextRef_ = 0x1000;
+    std::thread thread_;
+    std::thread::id threadId_;
 };
 
 bool isProperty(CFStringRef property, const char* name) {

@@ -54,36 +54,36 @@ QByteArray message(int status, int controller, int value) {
 } // namespace
 
 FakeDevice::FakeDevice(const QString& destinationName, const QString& sourceName, QObject* parent)
-    : QObject(parent), destName(destinationName),
-      srcName(sourceName.isNull() ? sourceNameFor(destinationName) : sourceName) {
-    MIDIClientCreate(CFSTR("FakeDevice"), nullptr, nullptr, &client);
+    : QObject(parent), destName_(destinationName),
+      srcName_(sourceName.isNull() ? sourceNameFor(destinationName) : sourceName) {
+    MIDIClientCreate(CFSTR("FakeDevice"), nullptr, nullptr, &client_);
     plug();
 }
 
 FakeDevice::~FakeDevice() {
     // Waits until no read callback of this device runs; none starts afterwards.
-    if (client != 0)
-        MIDIClientDispose(client);
+    if (client_ != 0)
+        MIDIClientDispose(client_);
 }
 
 bool FakeDevice::isPlugged() const {
-    QMutexLocker locker(&mutex);
-    return destinationRef != 0;
+    QMutexLocker locker(&mutex_);
+    return destinationRef_ != 0;
 }
 
 bool FakeDevice::createEndpoints() {
     QString dest, src;
     {
-        QMutexLocker locker(&mutex);
-        dest = destName;
-        src = srcName;
+        QMutexLocker locker(&mutex_);
+        dest = destName_;
+        src = srcName_;
     }
     MIDIEndpointRef newDest = 0, newSrc = 0;
     CFStringRef cfDest = newCFString(dest);
     CFStringRef cfSrc = newCFString(src);
-    OSStatus status = MIDIDestinationCreate(client, cfDest, &FakeDevice::readProc, this, &newDest);
+    OSStatus status = MIDIDestinationCreate(client_, cfDest, &FakeDevice::readProc, this, &newDest);
     if (status == noErr)
-        status = MIDISourceCreate(client, cfSrc, &newSrc);
+        status = MIDISourceCreate(client_, cfSrc, &newSrc);
     CFRelease(cfDest);
     CFRelease(cfSrc);
     if (status != noErr) {
@@ -91,9 +91,9 @@ bool FakeDevice::createEndpoints() {
             MIDIEndpointDispose(newDest);
         return false;
     }
-    QMutexLocker locker(&mutex);
-    destinationRef = newDest;
-    sourceRef = newSrc;
+    QMutexLocker locker(&mutex_);
+    destinationRef_ = newDest;
+    sourceRef_ = newSrc;
     return true;
 }
 
@@ -118,11 +118,11 @@ bool FakeDevice::plugAt(int destinationIndex, int sourceIndex) {
 void FakeDevice::unplug() {
     MIDIEndpointRef dest, src;
     {
-        QMutexLocker locker(&mutex);
-        dest = destinationRef;
-        src = sourceRef;
-        destinationRef = 0;
-        sourceRef = 0;
+        QMutexLocker locker(&mutex_);
+        dest = destinationRef_;
+        src = sourceRef_;
+        destinationRef_ = 0;
+        sourceRef_ = 0;
     }
     // Outside the lock: disposing waits for a running read callback, which
     // takes the lock.
@@ -136,22 +136,22 @@ bool FakeDevice::replugSource() {
     MIDIEndpointRef old = 0;
     QString name;
     {
-        QMutexLocker locker(&mutex);
-        old = sourceRef;
-        name = srcName;
-        sourceRef = 0;
+        QMutexLocker locker(&mutex_);
+        old = sourceRef_;
+        name = srcName_;
+        sourceRef_ = 0;
     }
     if (old == 0)
         return false;
     MIDIEndpointDispose(old);
     MIDIEndpointRef fresh = 0;
     CFStringRef cfName = newCFString(name);
-    const OSStatus status = MIDISourceCreate(client, cfName, &fresh);
+    const OSStatus status = MIDISourceCreate(client_, cfName, &fresh);
     CFRelease(cfName);
     if (status != noErr)
         return false;
-    QMutexLocker locker(&mutex);
-    sourceRef = fresh;
+    QMutexLocker locker(&mutex_);
+    sourceRef_ = fresh;
     return true;
 }
 
@@ -159,11 +159,11 @@ void FakeDevice::rename(const QString& destinationName, const QString& sourceNam
     MIDIEndpointRef dest, src;
     const QString newSrcName = sourceName.isNull() ? sourceNameFor(destinationName) : sourceName;
     {
-        QMutexLocker locker(&mutex);
-        destName = destinationName;
-        srcName = newSrcName;
-        dest = destinationRef;
-        src = sourceRef;
+        QMutexLocker locker(&mutex_);
+        destName_ = destinationName;
+        srcName_ = newSrcName;
+        dest = destinationRef_;
+        src = sourceRef_;
     }
     if (dest != 0)
         setName(dest, destinationName);
@@ -172,23 +172,23 @@ void FakeDevice::rename(const QString& destinationName, const QString& sourceNam
 }
 
 QString FakeDevice::destinationName() const {
-    QMutexLocker locker(&mutex);
-    return destName;
+    QMutexLocker locker(&mutex_);
+    return destName_;
 }
 
 QString FakeDevice::sourceName() const {
-    QMutexLocker locker(&mutex);
-    return srcName;
+    QMutexLocker locker(&mutex_);
+    return srcName_;
 }
 
 MIDIEndpointRef FakeDevice::destination() const {
-    QMutexLocker locker(&mutex);
-    return destinationRef;
+    QMutexLocker locker(&mutex_);
+    return destinationRef_;
 }
 
 MIDIEndpointRef FakeDevice::source() const {
-    QMutexLocker locker(&mutex);
-    return sourceRef;
+    QMutexLocker locker(&mutex_);
+    return sourceRef_;
 }
 
 int FakeDevice::destinationIndex() const {
@@ -211,50 +211,50 @@ void FakeDevice::addFillers(int destinations, int sources) {
     for (int i = 0; i < destinations; ++i) {
         MIDIEndpointRef ref = 0;
         CFStringRef name =
-            newCFString(QStringLiteral("Filler MIDIOUT %1").arg(fillerDestinations++));
-        if (MIDIDestinationCreate(client, name, &ignorePackets, nullptr, &ref) == noErr)
-            fillers << ref;
+            newCFString(QStringLiteral("Filler MIDIOUT %1").arg(fillerDestinations_++));
+        if (MIDIDestinationCreate(client_, name, &ignorePackets, nullptr, &ref) == noErr)
+            fillers_ << ref;
         CFRelease(name);
     }
     for (int i = 0; i < sources; ++i) {
         MIDIEndpointRef ref = 0;
-        CFStringRef name = newCFString(QStringLiteral("Filler MIDIIN %1").arg(fillerSources++));
-        if (MIDISourceCreate(client, name, &ref) == noErr)
-            fillers << ref;
+        CFStringRef name = newCFString(QStringLiteral("Filler MIDIIN %1").arg(fillerSources_++));
+        if (MIDISourceCreate(client_, name, &ref) == noErr)
+            fillers_ << ref;
         CFRelease(name);
     }
 }
 
 void FakeDevice::removeFillers() {
-    for (MIDIEndpointRef ref : std::as_const(fillers))
+    for (MIDIEndpointRef ref : std::as_const(fillers_))
         MIDIEndpointDispose(ref);
-    fillers.clear();
+    fillers_.clear();
 }
 
 QList<FakeDevice::Packet> FakeDevice::packets() const {
-    QMutexLocker locker(&mutex);
-    return received;
+    QMutexLocker locker(&mutex_);
+    return received_;
 }
 
 QList<QByteArray> FakeDevice::messages() const {
-    QMutexLocker locker(&mutex);
-    return receivedMessages;
+    QMutexLocker locker(&mutex_);
+    return receivedMessages_;
 }
 
 int FakeDevice::messageCount() const {
-    QMutexLocker locker(&mutex);
-    return static_cast<int>(receivedMessages.size());
+    QMutexLocker locker(&mutex_);
+    return static_cast<int>(receivedMessages_.size());
 }
 
 int FakeDevice::packetCount() const {
-    QMutexLocker locker(&mutex);
-    return static_cast<int>(received.size());
+    QMutexLocker locker(&mutex_);
+    return static_cast<int>(received_.size());
 }
 
 void FakeDevice::clearReceived() {
-    QMutexLocker locker(&mutex);
-    received.clear();
-    receivedMessages.clear();
+    QMutexLocker locker(&mutex_);
+    received_.clear();
+    receivedMessages_.clear();
 }
 
 bool FakeDevice::waitForMessages(int count, int timeoutMs) {
@@ -267,9 +267,9 @@ bool FakeDevice::waitForPackets(int count, int timeoutMs) {
 
 int* FakeDevice::slot(int status, int controller) {
     if (status == 0xBF && controller >= 0 && controller < kChannel15Count)
-        return &channel15[controller];
+        return &channel15_[controller];
     if (status == 0xBE && controller >= 0 && controller < kChannel14Count)
-        return &channel14[controller];
+        return &channel14_[controller];
     return nullptr;
 }
 
@@ -278,67 +278,67 @@ const int* FakeDevice::slot(int status, int controller) const {
 }
 
 int FakeDevice::parameter(int status, int controller) const {
-    QMutexLocker locker(&mutex);
+    QMutexLocker locker(&mutex_);
     const int* value = slot(status, controller);
     return value ? *value : -1;
 }
 
 void FakeDevice::setParameter(int status, int controller, int value) {
-    QMutexLocker locker(&mutex);
+    QMutexLocker locker(&mutex_);
     if (int* p = slot(status, controller))
         *p = value & 0x7F;
 }
 
 void FakeDevice::setFactoryParameter(int status, int controller, int value) {
-    QMutexLocker locker(&mutex);
+    QMutexLocker locker(&mutex_);
     if (int* p = slot(status, controller)) {
         *p = value & 0x7F;
-        (status == 0xBF ? factory15 : factory14)[controller] = value & 0x7F;
+        (status == 0xBF ? factory15_ : factory14_)[controller] = value & 0x7F;
     }
 }
 
 int FakeDevice::readRequestCount() const {
-    QMutexLocker locker(&mutex);
-    return readRequests;
+    QMutexLocker locker(&mutex_);
+    return readRequests_;
 }
 
 int FakeDevice::storeCount() const {
-    QMutexLocker locker(&mutex);
-    return stores;
+    QMutexLocker locker(&mutex_);
+    return stores_;
 }
 
 int FakeDevice::factoryResetCount() const {
-    QMutexLocker locker(&mutex);
-    return factoryResets;
+    QMutexLocker locker(&mutex_);
+    return factoryResets_;
 }
 
 void FakeDevice::setAnswering(bool on) {
-    QMutexLocker locker(&mutex);
-    answering = on;
+    QMutexLocker locker(&mutex_);
+    answering_ = on;
 }
 
 void FakeDevice::setAnswerDelay(int ms) {
-    QMutexLocker locker(&mutex);
-    answerDelayMs = ms;
+    QMutexLocker locker(&mutex_);
+    answerDelayMs_ = ms;
 }
 
 void FakeDevice::setMessagesPerPacket(int count) {
-    QMutexLocker locker(&mutex);
-    messagesPerPacket = count;
+    QMutexLocker locker(&mutex_);
+    messagesPerPacket_ = count;
 }
 
 void FakeDevice::addJunk(const QByteArray& bytes, int position) {
-    QMutexLocker locker(&mutex);
-    junk.append({position, bytes});
+    QMutexLocker locker(&mutex_);
+    junk_.append({position, bytes});
 }
 
 void FakeDevice::clearJunk() {
-    QMutexLocker locker(&mutex);
-    junk.clear();
+    QMutexLocker locker(&mutex_);
+    junk_.clear();
 }
 
 QList<QByteArray> FakeDevice::dumpPackets() const {
-    QMutexLocker locker(&mutex);
+    QMutexLocker locker(&mutex_);
     return dumpPacketsLocked();
 }
 
@@ -346,9 +346,9 @@ QList<QByteArray> FakeDevice::dumpPacketsLocked() const {
     QList<QByteArray> messageList;
     messageList << message(0xBF, 0x7E, 0x00);
     for (int cc = 0; cc < kChannel15Count; ++cc)
-        messageList << message(0xBF, cc, channel15[cc]);
+        messageList << message(0xBF, cc, channel15_[cc]);
     for (int cc = 0; cc < kChannel14Count; ++cc)
-        messageList << message(0xBE, cc, channel14[cc]);
+        messageList << message(0xBE, cc, channel14_[cc]);
     messageList << message(0xBF, 0x7E, 0x01);
 
     // Pieces: the messages, each junk insertion before the message of its
@@ -356,17 +356,17 @@ QList<QByteArray> FakeDevice::dumpPacketsLocked() const {
     const int count = static_cast<int>(messageList.size());
     QList<QByteArray> pieces;
     for (int i = 0; i <= count; ++i) {
-        for (const auto& entry : junk)
+        for (const auto& entry : junk_)
             if (entry.first == i || (i == count && entry.first > count))
                 pieces << entry.second;
         if (i < count)
             pieces << messageList[i];
     }
-    if (messagesPerPacket <= 0)
+    if (messagesPerPacket_ <= 0)
         return {pieces.join()};
     QList<QByteArray> result;
-    for (qsizetype i = 0; i < pieces.size(); i += messagesPerPacket)
-        result << pieces.mid(i, messagesPerPacket).join();
+    for (qsizetype i = 0; i < pieces.size(); i += messagesPerPacket_)
+        result << pieces.mid(i, messagesPerPacket_).join();
     return result;
 }
 
@@ -410,28 +410,28 @@ void FakeDevice::handlePacket(const QByteArray& bytes) {
     bool answerNow = false;
     int delay = 0;
     {
-        QMutexLocker locker(&mutex);
-        received.append({bytes, QThread::currentThread(), midistandin::onReceiveThread()});
+        QMutexLocker locker(&mutex_);
+        received_.append({bytes, QThread::currentThread(), midistandin::onReceiveThread()});
         for (qsizetype at = 0; at + 3 <= bytes.size(); at += 3) {
             const QByteArray m = bytes.mid(at, 3);
-            receivedMessages << m;
+            receivedMessages_ << m;
             const int status = static_cast<quint8>(m[0]);
             const int controller = static_cast<quint8>(m[1]);
             const int value = static_cast<quint8>(m[2]);
             if (int* p = slot(status, controller)) {
                 *p = value & 0x7F;
             } else if (status == 0xBF && value == 0 && controller == 0x7E) {
-                ++readRequests;
-                if (answering) {
-                    answerNow = answerDelayMs <= 0;
-                    delay = answerDelayMs;
+                ++readRequests_;
+                if (answering_) {
+                    answerNow = answerDelayMs_ <= 0;
+                    delay = answerDelayMs_;
                 }
             } else if (status == 0xBF && value == 0 && controller == 0x7D) {
-                ++stores;
+                ++stores_;
             } else if (status == 0xBF && value == 0 && controller == 0x7F) {
-                ++factoryResets;
-                std::copy(std::begin(factory15), std::end(factory15), channel15);
-                std::copy(std::begin(factory14), std::end(factory14), channel14);
+                ++factoryResets_;
+                std::copy(std::begin(factory15_), std::end(factory15_), channel15_);
+                std::copy(std::begin(factory14_), std::end(factory14_), channel14_);
             }
         }
     }

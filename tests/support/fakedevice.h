@@ -135,27 +135,27 @@ private:
     QList<QByteArray> dumpPacketsLocked() const;
     bool createEndpoints();
 
-    MIDIClientRef client = 0;
-    QList<MIDIEndpointRef> fillers;
-    int fillerDestinations = 0;
-    int fillerSources = 0;
+    MIDIClientRef client_ = 0;
+    QList<MIDIEndpointRef> fillers_;
+    int fillerDestinations_ = 0;
+    int fillerSources_ = 0;
 
-    mutable QMutex mutex; // guards everything below (the read callback runs elsewhere)
-    MIDIEndpointRef destinationRef = 0;
-    MIDIEndpointRef sourceRef = 0;
-    QString destName;
-    QString srcName;
-    QList<Packet> received;
-    QList<QByteArray> receivedMessages;
-    int channel15[kChannel15Count] = {};
-    int channel14[kChannel14Count] = {};
-    int factory15[kChannel15Count] = {};
-    int factory14[kChannel14Count] = {};
-    int readRequests = 0;
-    int stores = 0;
-    int factoryResets = 0;
-    bool answering = true;
-    int answerDelayMs = 0;
-    int messagesPerPacket = 0;
-    QList<QPair<int, QByteArray>> junk;
+    mutable QMutex mutex_; // guards everything below (the read callback runs elsewhere)
+    MIDIEndpointRef destinationRef_ = 0;
+    MIDIEndpointRef sourceRef_ = 0;
+    QString destName_;
+    QString srcName_;
+    QList<Packet> received_;
+    QList<QByteArray> receivedMessages_;
+    int channel15_[kChannel15Count] = {};
+    int channel14_[kChannel14Count] = {};
+    int factory15_[kChannel15Count] = {};
+    int factory14_[kChannel14Count] = {};
+    int readRequests_ = 0;
+    int stores_ = 0;
+    int factoryResets_ = 0;
+    bool answering_ = true;
+    int answerDelayMs_ = 0;
+    int messagesPerPacket_ = 0;
+    QList<QPair<int, QByteArray>> junk_;
 };
