@@ -73,14 +73,12 @@ public:
     // The read request, its time-out and the received parameters' controls,
     // made on first use.
     class ConfigurationReadBack& readBack();
-    class ConfigurationReadBack* configurationReadBack = nullptr;
 
     // ---- controls/: start-up ranges and values
     void init_value();
     void on_verticalSlider_line_3_5_sliderReleased();
     // The behaviours behind the effect controls' handlers, made on first use.
     class EffectControls& effectControls();
-    class EffectControls* effectControls_ = nullptr;
 
     // ---- presets/
     void initPresetComboBox();
@@ -96,7 +94,6 @@ public:
     // The controls behind the preset keys and a load's moving of them, made
     // on first use.
     class PresetControls& presetControls();
-    class PresetControls* presetControlSet = nullptr;
 
     // ---- app/: About dialog, user manuals, Exit
 
@@ -387,4 +384,11 @@ public:
     // are freed when their last handler has returned.
     QList<QAction*> runningEntries;
     QList<QAction*> heldEntries;
+
+private:
+    // The helpers behind readBack(), effectControls() and presetControls(),
+    // made on first use and owned by the window.
+    class ConfigurationReadBack* readBack_ = nullptr;
+    class EffectControls* effectControls_ = nullptr;
+    class PresetControls* presetControls_ = nullptr;
 };

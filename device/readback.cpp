@@ -121,9 +121,9 @@ void MainWindow::updateUI_factory(int status, int controller, int value) {
 }
 
 ConfigurationReadBack& MainWindow::readBack() {
-    if (!configurationReadBack)
-        configurationReadBack = new ConfigurationReadBack(this);
-    return *configurationReadBack;
+    if (!readBack_)
+        readBack_ = new ConfigurationReadBack(this);
+    return *readBack_;
 }
 
 ConfigurationReadBack::ConfigurationReadBack(MainWindow* window)

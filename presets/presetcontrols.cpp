@@ -71,9 +71,9 @@ QVariant controlValue(QObject* control, const PresetKey& key) {
 } // namespace
 
 PresetControls& MainWindow::presetControls() {
-    if (!presetControlSet)
-        presetControlSet = new PresetControls(this);
-    return *presetControlSet;
+    if (!presetControls_)
+        presetControls_ = new PresetControls(this);
+    return *presetControls_;
 }
 
 PresetControls::PresetControls(MainWindow* window) : QObject(window), window_(window) {}

@@ -1417,7 +1417,6 @@ void TestDeviceLink::readRequestClearsStaleMute() {
 
 void TestDeviceLink::readBackTimesOut() {
     window->onMidiMessageReceived(bytes({0xBF, 0x7E, 0x00}));
-    QVERIFY(window->configurationReadBack);
     QVERIFY(window->readBack().timer().isActive());
     QVERIFY(window->readBack().timer().isSingleShot());
     QCOMPARE(window->readBack().timer().interval(), ConfigurationReadBack::kTimeoutMs);
