@@ -14,9 +14,11 @@
 // measures how long each one waits; the figure is the longest wait. A wait is
 // given up after a cap, printed as "> cap".
 //
-// Trace lines are formatted as in the program and then thrown away.
+// Trace lines are formatted as in the program and then thrown away; with
+// --traces they go to the standard error output as in the program (send it
+// to /dev/null: there are four lines a message).
 //
-// Usage: bench_inputflood [--quick]
+// Usage: bench_inputflood [--quick] [--traces]
 
 #include "app/mainwindow.h"
 #include "midi/qmidiin.h"
@@ -129,12 +131,17 @@ FloodResult flood(FakeDevice& device, const QByteArray& packet, int warmUpMs, in
 
 int main(int argc, char** argv) {
     bool quick = false;
-    for (int i = 1; i < argc; ++i)
+    bool traces = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp(argv[i], "--traces") == 0)
+            traces = true;
+    }
 
     QApplication app(argc, argv);
-    qInstallMessageHandler(silence);
+    if (!traces)
+        qInstallMessageHandler(silence);
     MainWindow window;
 
     const int runs = quick ? 5 : 21;
@@ -201,6 +208,7 @@ int main(int argc, char** argv) {
         std::printf(" (%ld packets sent, %ld handled)\n", r.sent, r.handled);
     }
     in.disconnect();
-    qInstallMessageHandler(nullptr);
+    if (!traces)
+        qInstallMessageHandler(nullptr);
     return 0;
 }
