@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         qInstallMessageHandler(silence);
     MainWindow window;
 
-    const int runs = quick ? 5 : 21;
+    const int runs = quick ? 3 : 21;
     const QByteArray begin = cc(0xBF, 126, 0);
     const QByteArray end = cc(0xBF, 126, 1);
     const QByteArray logged = repeated({cc(0xBF, 1, 64)}, 1000);
@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
         std::printf("could not open the fake source\n");
         return 1;
     }
-    const int warmUpMs = quick ? 500 : 2000;
-    const int floodMs = quick ? 1500 : 5000;
+    const int warmUpMs = quick ? 300 : 2000;
+    const int floodMs = quick ? 1000 : 5000;
     const int capMs = quick ? 5000 : 30000;
     std::printf("flood without pause, %.1f s each; longest wait of a posted event\n",
                 floodMs / 1000.0);

@@ -40,17 +40,20 @@ public:
     // kMaxWaitingBytes never fits. Each burst of drops is traced with its
     // count when it ends, and once a second while it lasts. A source that
     // sends faster than the window handles packets would otherwise keep the
-    // window from everything else: a message can cost the window's handler
-    // over a millisecond, so the bound is a few configuration dumps (169
-    // three-byte messages each, in one packet or one a packet).
+    // window from everything else. The bound holds three configuration dumps
+    // (169 three-byte messages each, in one packet or one a packet), and even
+    // the window's dearest messages (an equaliser switched on and off during
+    // a dump, over a millisecond each) fill it with well under a second of
+    // work.
     //
     // A receiver connected directly runs on the receive thread while the
-    // packet is in hand, so nothing waits for it and it gets every packet
-    // as long as nothing waits for a queued one. A packet waits when a copy
-    // of its array outlives the emission (Qt keeps one for each queued
-    // delivery) and stops waiting once this object's thread has handled its
-    // queued deliveries, or once no copy is left. A receiver connected
-    // directly that keeps the arrays therefore counts as a queued one.
+    // packet is in hand, so nothing waits for it, and it gets every packet as
+    // long as nothing waits for a queued one. A packet waits when a copy of
+    // its array outlives the emission (Qt keeps one for each queued delivery
+    // until it is made), and until this object's thread has handled the
+    // queued deliveries made before. A receiver connected directly that keeps
+    // the arrays therefore makes its packets wait too, until this object's
+    // thread handles events again.
     static constexpr int kMaxWaitingBytes = 1536;
     static constexpr int kMaxWaitingPackets = kMaxWaitingBytes / 3;
     // Packets, and their bytes, emitted and still waiting for a queued
