@@ -84,6 +84,12 @@ private slots:
     void packetsBecomeSignalsInOrder();
     void destroyWhileFlooded();
     void floodIsBoundedAndStaysResponsive();
+    void directReceiverGetsEveryPacket_data();
+    void directReceiverGetsEveryPacket();
+    void bigPacketsWaitBoundedInBytes();
+    void dropsWithNothingWaitingAreTracedWhileTheyLast();
+    void dumpsWhileBusyAllArrive_data();
+    void dumpsWhileBusyAllArrive();
 };
 
 void TestPorts::cleanup() {
@@ -604,6 +610,273 @@ void TestPorts::floodIsBoundedAndStaysResponsive() {
     const QByteArray after = bytes({0xBE, 0x05, 0x06});
     QVERIFY(device.sendPacket(after));
     QTRY_COMPARE_WITH_TIMEOUT(last, after, 10000);
+}
+
+void TestPorts::directReceiverGetsEveryPacket_data() {
+    QTest::addColumn<bool>("withContext");
+    QTest::newRow("direct connection to an object on this thread") << true;
+    QTest::newRow("functor without a context object") << false;
+}
+
+// A receiver connected directly runs on the receive thread, so nothing waits
+// for it: it gets every packet while this object's thread does not handle
+// events, and nothing is counted as waiting or dropped.
+void TestPorts::directReceiverGetsEveryPacket() {
+    QFETCH(bool, withContext);
+    FakeDevice device;
+    QMidiIn in;
+    auto numbered = [](int i) { return bytes({0xBF, (i >> 7) & 0x7F, i & 0x7F}); };
+    std::atomic<int> got{0};
+    std::atomic<int> outOfOrder{0};
+    std::atomic<int> onOtherThread{0};
+    auto check = [&](const QByteArray& m) {
+        if (m != numbered(got.load()))
+            ++outOfOrder;
+        if (!midistandin::onReceiveThread())
+            ++onOtherThread;
+        ++got;
+    };
+    QObject receiver;
+    if (withContext)
+        QObject::connect(&in, &QMidiIn::midiMessageReceived, &receiver, check,
+                         Qt::DirectConnection);
+    else
+        QObject::connect(&in, &QMidiIn::midiMessageReceived, check);
+    QVERIFY(in.connect(device.sourceIndex()));
+    TraceRecorder traces;
+
+    const int count = 10000;
+    for (int i = 0; i < count; i += 4)
+        QVERIFY(device.sendPacketList(
+            {numbered(i), numbered(i + 1), numbered(i + 2), numbered(i + 3)}));
+    QVERIFY(midistandin::waitUntilDrained(20000)); // without handling events here
+    QCOMPARE(got.load(), count);
+    QCOMPARE(outOfOrder.load(), 0);
+    QCOMPARE(onOtherThread.load(), 0);
+    QCOMPARE(in.waitingPackets(), 0);
+    QCOMPARE(in.waitingBytes(), 0);
+    QVERIFY(traces.lines(QtWarningMsg).isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(got.load(), count);
+}
+
+// A flood of big packets: what waits for this thread stays within the byte
+// bound, an event posted meanwhile is handled after no more than that many
+// bytes of packets, a packet larger than the bound never gets through, and
+// the trace lines account for every packet that was not delivered.
+void TestPorts::bigPacketsWaitBoundedInBytes() {
+    FakeDevice device;
+    QMidiIn in;
+    std::atomic<long> handledBytes{0};
+    long handled = 0;
+    int largest = 0;
+    QByteArray last;
+    QObject receiver;
+    QObject::connect(&in, &QMidiIn::midiMessageReceived, &receiver, [&](const QByteArray& m) {
+        ++handled;
+        handledBytes += m.size();
+        largest = qMax(largest, int(m.size()));
+        last = m;
+    });
+    QVERIFY(in.connect(device.sourceIndex()));
+    TraceRecorder traces;
+
+    auto messages = [](int count) {
+        QByteArray packet;
+        for (int i = 0; i < count; ++i)
+            packet += bytes({0xBF, 0x01, 0x40});
+        return packet;
+    };
+    // Five fit at once; two never fit; one fits when nothing else waits.
+    const QByteArray small = messages(100);
+    const QList<QByteArray> packets = {
+        small, small,          small,           small,
+        small, messages(1000), messages(20000), messages(QMidiIn::kMaxWaitingBytes / 3)};
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread flood([&] {
+        while (!stop) {
+            device.sendPacketList(packets);
+            sent += packets.size();
+        }
+    });
+    auto stopFlood = qScopeGuard([&] {
+        stop = true;
+        flood.join();
+    });
+
+    // This thread busy elsewhere: the bytes waiting come close to the bound,
+    // never beyond it.
+    QElapsedTimer clock;
+    clock.start();
+    while (in.waitingBytes() <= QMidiIn::kMaxWaitingBytes - 300 && clock.elapsed() < 20000)
+        QThread::msleep(5);
+    QVERIFY(in.waitingBytes() > QMidiIn::kMaxWaitingBytes - 300);
+    for (int i = 0; i < 50; ++i) {
+        QVERIFY(in.waitingBytes() <= QMidiIn::kMaxWaitingBytes);
+        QVERIFY(in.waitingPackets() <= QMidiIn::kMaxWaitingPackets);
+        QThread::msleep(2);
+    }
+
+    // Handling events again while the flood goes on: every event posted now
+    // comes after no more than the bound's bytes of packets.
+    long bytesBeforeEvent = 0;
+    for (int round = 0; round < 20; ++round) {
+        bool done = false;
+        long handledAtPost = 0;
+        auto post = [&] {
+            handledAtPost = handledBytes;
+            QMetaObject::invokeMethod(
+                &receiver,
+                [&] {
+                    done = true;
+                    bytesBeforeEvent = qMax(bytesBeforeEvent, handledBytes - handledAtPost);
+                },
+                Qt::QueuedConnection);
+        };
+        post();
+        while (!done && clock.elapsed() < 60000) {
+            QVERIFY(in.waitingBytes() <= QMidiIn::kMaxWaitingBytes);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        QVERIFY(done);
+    }
+    QVERIFY(bytesBeforeEvent <= QMidiIn::kMaxWaitingBytes);
+    QVERIFY(handled > 0);
+
+    stop = true;
+    stopFlood.dismiss();
+    flood.join();
+    QVERIFY(midistandin::waitUntilDrained(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(in.waitingBytes(), 0, 20000);
+    QCOMPARE(in.waitingPackets(), 0);
+
+    // Input after the flood arrives; alone, with nothing waiting, a packet
+    // larger than the bound is dropped all the same.
+    const QByteArray after = bytes({0xBE, 0x05, 0x06});
+    QVERIFY(device.sendPacket(after));
+    QTRY_COMPARE_WITH_TIMEOUT(last, after, 10000);
+    const QByteArray tooLarge = messages(QMidiIn::kMaxWaitingBytes / 3) + bytes({0xF8});
+    QVERIFY(device.sendPacket(tooLarge));
+    const QByteArray afterThat = bytes({0xBE, 0x05, 0x07});
+    QVERIFY(device.sendPacket(afterThat));
+    QTRY_COMPARE_WITH_TIMEOUT(last, afterThat, 10000);
+    QVERIFY(largest <= QMidiIn::kMaxWaitingBytes);
+    QVERIFY(largest >= 300);
+
+    // Every drop has been traced: the lines' counts add up to what was sent
+    // and not handled, and the lone packet has a line of its own.
+    const QStringList warnings = traces.lines(QtWarningMsg);
+    QVERIFY(!warnings.isEmpty());
+    QCOMPARE(warnings.last(), QStringLiteral("MIDI input overloaded: dropped 1 packets"));
+    long droppedTotal = 0;
+    const QRegularExpression line("^MIDI input overloaded: dropped (\\d+) packets$");
+    for (const QString& warning : warnings) {
+        const QRegularExpressionMatch match = line.match(warning);
+        QVERIFY2(match.hasMatch(), qPrintable(warning));
+        QVERIFY(match.captured(1).toLong() > 0);
+        droppedTotal += match.captured(1).toLong();
+    }
+    QCOMPARE(droppedTotal, sent + 3 - handled);
+    QVERIFY(droppedTotal >= sent / 4); // at least the two that never fit
+}
+
+// A source of packets that never fit: nothing ever waits, so no backlog ends
+// the burst. Its drops are traced while it lasts, about once a second (not
+// once a packet), and the lines account for every packet.
+void TestPorts::dropsWithNothingWaitingAreTracedWhileTheyLast() {
+    FakeDevice device;
+    QMidiIn in;
+    long handled = 0;
+    QByteArray last;
+    QObject receiver;
+    QObject::connect(&in, &QMidiIn::midiMessageReceived, &receiver, [&](const QByteArray& m) {
+        ++handled;
+        last = m;
+    });
+    QVERIFY(in.connect(device.sourceIndex()));
+    TraceRecorder traces;
+
+    const QByteArray tooLarge(QMidiIn::kMaxWaitingBytes + 1, char(0xF8));
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread flood([&] {
+        while (!stop) {
+            device.sendPacketList({tooLarge, tooLarge});
+            sent += 2;
+        }
+    });
+    auto stopFlood = qScopeGuard([&] {
+        stop = true;
+        flood.join();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(traces.lines(QtWarningMsg).size() >= 2, 30000);
+    stop = true;
+    stopFlood.dismiss();
+    flood.join();
+    QVERIFY(midistandin::waitUntilDrained(20000));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(in.waitingPackets(), 0);
+    QCOMPARE(handled, 0L);
+    QVERIFY(sent > 1000);
+    // At most one line for each second the flood lasted, and one more.
+    QVERIFY2(traces.lines(QtWarningMsg).size() <= elapsed / 1000 + 1,
+             qPrintable(QString::number(traces.lines(QtWarningMsg).size())));
+
+    const QByteArray after = bytes({0xBE, 0x05, 0x06});
+    QVERIFY(device.sendPacket(after));
+    QTRY_COMPARE_WITH_TIMEOUT(last, after, 10000);
+    long droppedTotal = 0;
+    const QRegularExpression line("^MIDI input overloaded: dropped (\\d+) packets$");
+    for (const QString& warning : traces.lines(QtWarningMsg)) {
+        const QRegularExpressionMatch match = line.match(warning);
+        QVERIFY2(match.hasMatch(), qPrintable(warning));
+        QVERIFY(match.captured(1).toLong() > 0);
+        droppedTotal += match.captured(1).toLong();
+    }
+    QCOMPARE(droppedTotal, long(sent));
+}
+
+void TestPorts::dumpsWhileBusyAllArrive_data() {
+    QTest::addColumn<int>("messagesPerPacket");
+    QTest::newRow("one packet a message") << 1;
+    QTest::newRow("sixteen messages a packet") << 16;
+    QTest::newRow("the dump in one packet") << 0;
+}
+
+// The device's configuration dump, three times over while this thread does
+// not handle events (the Read button pressed again and again during a slow
+// moment): all of it waits and arrives, nothing is dropped.
+void TestPorts::dumpsWhileBusyAllArrive() {
+    QFETCH(int, messagesPerPacket);
+    FakeDevice device;
+    device.setMessagesPerPacket(messagesPerPacket);
+    QMidiIn in;
+    Receiver receiver(&in);
+    QVERIFY(in.connect(device.sourceIndex()));
+    TraceRecorder traces;
+
+    const QList<QByteArray> dump = device.dumpPackets();
+    QByteArray dumpBytes;
+    for (const QByteArray& packet : dump)
+        dumpBytes += packet;
+    QCOMPARE(dumpBytes.size(), 169 * 3);
+    const int times = 3;
+    for (int i = 0; i < times; ++i)
+        QVERIFY(device.sendDump());
+    QVERIFY(midistandin::waitUntilDrained(20000));
+    QCOMPARE(in.waitingBytes(), times * int(dumpBytes.size()));
+    QCOMPARE(in.waitingPackets(), times * int(dump.size()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.messages.size(), times * dump.size(), 10000);
+    QByteArray arrived;
+    for (const QByteArray& packet : std::as_const(receiver.messages))
+        arrived += packet;
+    QCOMPARE(arrived, dumpBytes.repeated(times));
+    QTRY_COMPARE_WITH_TIMEOUT(in.waitingBytes(), 0, 10000);
+    QVERIFY(traces.lines(QtWarningMsg).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPorts)

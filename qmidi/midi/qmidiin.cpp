@@ -4,15 +4,13 @@
 #include "midi/midiporthandles.h"
 
 #include <QDebug>
+#include <QMetaObject>
+
+#include <chrono>
 
 #include <CoreFoundation/CoreFoundation.h>
 
-QMidiIn::QMidiIn(QObject* parent) : QObject(parent), connected(false), handles(nullptr) {
-    // Connected before any receiver, so for every packet this runs on this
-    // object's thread just before the receivers' slots: what it counts down
-    // is what still waits there.
-    QObject::connect(this, &QMidiIn::midiMessageReceived, this, [this] { packetHandled(); });
-}
+QMidiIn::QMidiIn(QObject* parent) : QObject(parent), connected(false), handles(nullptr) {}
 
 QMidiIn::~QMidiIn() {
     disconnect();
@@ -110,24 +108,79 @@ void QMidiIn::midiInputCallback(const MIDIPacketList* list, void* readProcRefCon
         return;
     auto* self = static_cast<QMidiIn*>(readProcRefCon);
     const MIDIPacket* packet = &list->packet[0];
-    for (UInt32 i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet)) {
-        // Only this thread counts up, so the backlog never passes the limit.
-        if (self->overloaded.load(std::memory_order_acquire) ||
-            self->waiting.load(std::memory_order_acquire) >= kMaxWaitingPackets) {
-            self->overloaded.store(true, std::memory_order_release);
-            self->dropped.fetch_add(1, std::memory_order_relaxed);
-            continue;
-        }
-        self->waiting.fetch_add(1, std::memory_order_acq_rel);
-        const QByteArray message(reinterpret_cast<const char*>(packet->data), packet->length);
-        emit self->midiMessageReceived(message);
+    for (UInt32 i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet))
+        self->deliver(packet->data, packet->length);
+}
+
+void QMidiIn::deliver(const Byte* data, int size) {
+    if (!admit(size)) {
+        noteDropped();
+        return;
+    }
+    // Let through after drops that left nothing waiting (packets too large
+    // to ever fit): that burst is over.
+    if (dropped.load(std::memory_order_acquire) > 0)
+        traceDropped();
+    // Counted before the emission, so that a queued delivery handled at once
+    // on the other thread never counts below zero.
+    waiting.fetch_add(1, std::memory_order_acq_rel);
+    waitingSize.fetch_add(size, std::memory_order_acq_rel);
+    // A block of its own also for an empty packet, so that a copy taken of it
+    // can be seen.
+    QByteArray message;
+    message.reserve(qMax(size, 1));
+    message.append(reinterpret_cast<const char*>(data), size);
+    emit midiMessageReceived(message);
+    if (message.isDetached()) {
+        // No copy outlived the emission: every receiver has had it already.
+        packetHandled(size);
+        return;
+    }
+    // Posted after the queued deliveries, so on this object's thread it runs
+    // just after their slots.
+    QMetaObject::invokeMethod(
+        this, [this, size] { packetHandled(size); }, Qt::QueuedConnection);
+}
+
+// Only the receive thread counts up, so what waits never passes the bounds.
+bool QMidiIn::admit(int size) {
+    if (overloaded.load(std::memory_order_acquire))
+        return false;
+    if (size > kMaxWaitingBytes)
+        return false; // never fits, whatever waits
+    if (waiting.load(std::memory_order_acquire) < kMaxWaitingPackets &&
+        waitingSize.load(std::memory_order_acquire) + size <= kMaxWaitingBytes)
+        return true;
+    overloaded.store(true, std::memory_order_release);
+    return false;
+}
+
+void QMidiIn::packetHandled(int size) {
+    const int left = waiting.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const int leftSize = waitingSize.fetch_sub(size, std::memory_order_acq_rel) - size;
+    if (!overloaded.load(std::memory_order_acquire) || left > kMaxWaitingPackets / 2 ||
+        leftSize > kMaxWaitingBytes / 2)
+        return;
+    if (overloaded.exchange(false, std::memory_order_acq_rel))
+        traceDropped();
+}
+
+void QMidiIn::noteDropped() {
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (dropped.fetch_add(1, std::memory_order_acq_rel) == 0) {
+        burstStart = now;
+    } else if (now - burstStart >= 1000000000) {
+        // A burst that goes on is traced once a second.
+        burstStart = now;
+        traceDropped();
     }
 }
 
-void QMidiIn::packetHandled() {
-    const int left = waiting.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left > kMaxWaitingPackets / 2 || !overloaded.load(std::memory_order_acquire))
-        return;
-    overloaded.store(false, std::memory_order_release);
-    qWarning() << "MIDI input overloaded: dropped" << dropped.exchange(0) << "packets";
+// Any thread; each dropped packet is in exactly one line.
+void QMidiIn::traceDropped() {
+    const int count = dropped.exchange(0, std::memory_order_acq_rel);
+    if (count > 0)
+        qWarning() << "MIDI input overloaded: dropped" << count << "packets";
 }

@@ -32,22 +32,50 @@ public:
     bool connected;
     MidiPortHandles* handles;
 
-    // At most this many received packets wait for the receiver's thread;
-    // further ones are dropped until the backlog has fallen to half of it,
-    // and each such burst is traced once with its count. A source that sends
-    // faster than the window handles packets would otherwise queue without
-    // bound and keep the window from everything else.
-    static constexpr int kMaxWaitingPackets = 4096;
-    // Packets signalled and not yet handled on this object's thread.
+    // What waits for a queued delivery (to a receiver on another thread, such
+    // as the window's slot on the GUI thread) is bounded twice: at most
+    // kMaxWaitingBytes bytes in at most kMaxWaitingPackets packets. A packet
+    // that does not fit is dropped, and so is every one after it until what
+    // waits has fallen to half of both bounds; a packet larger than
+    // kMaxWaitingBytes never fits. Each burst of drops is traced with its
+    // count when it ends, and once a second while it lasts. A source that
+    // sends faster than the window handles packets would otherwise keep the
+    // window from everything else. The bound holds three configuration dumps
+    // (169 three-byte messages each, in one packet or one a packet), and even
+    // the window's dearest messages (an equaliser switched on and off during
+    // a dump, over a millisecond each) fill it with well under a second of
+    // work.
+    //
+    // A receiver connected directly runs on the receive thread while the
+    // packet is in hand, so nothing waits for it, and it gets every packet as
+    // long as nothing waits for a queued one. A packet waits when a copy of
+    // its array outlives the emission (Qt keeps one for each queued delivery
+    // until it is made), and until this object's thread has handled the
+    // queued deliveries made before. A receiver connected directly that keeps
+    // the arrays therefore makes its packets wait too, until this object's
+    // thread handles events again.
+    static constexpr int kMaxWaitingBytes = 1536;
+    static constexpr int kMaxWaitingPackets = kMaxWaitingBytes / 3;
+    // Packets, and their bytes, emitted and still waiting for a queued
+    // delivery.
     int waitingPackets() const { return waiting.load(std::memory_order_relaxed); }
+    int waitingBytes() const { return waitingSize.load(std::memory_order_relaxed); }
 
 signals:
     void midiMessageReceived(const QByteArray& message);
 
 private:
-    void packetHandled();
+    void deliver(const Byte* data, int size);
+    bool admit(int size);
+    void packetHandled(int size);
+    void noteDropped();
+    void traceDropped();
 
     std::atomic<int> waiting{0};
+    std::atomic<int> waitingSize{0};
     std::atomic<bool> overloaded{false};
     std::atomic<int> dropped{0};
+    // When the burst of drops now traced began (steady clock, ns); only the
+    // receive thread uses it.
+    qint64 burstStart = 0;
 };
