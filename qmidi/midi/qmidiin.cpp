@@ -119,12 +119,12 @@ void QMidiIn::deliver(const Byte* data, int size) {
     }
     // Let through after drops that left nothing waiting (packets too large
     // to ever fit): that burst is over.
-    if (dropped.load(std::memory_order_acquire) > 0)
+    if (dropped_.load(std::memory_order_acquire) > 0)
         traceDropped();
     // Counted before the emission, so that a queued delivery handled at once
     // on the other thread never counts below zero.
-    waiting.fetch_add(1, std::memory_order_acq_rel);
-    waitingSize.fetch_add(size, std::memory_order_acq_rel);
+    waiting_.fetch_add(1, std::memory_order_acq_rel);
+    waitingSize_.fetch_add(size, std::memory_order_acq_rel);
     // A block of its own also for an empty packet, so that a copy taken of it
     // can be seen.
     QByteArray message;
@@ -144,24 +144,24 @@ void QMidiIn::deliver(const Byte* data, int size) {
 
 // Only the receive thread counts up, so what waits never passes the bounds.
 bool QMidiIn::admit(int size) {
-    if (overloaded.load(std::memory_order_acquire))
+    if (overloaded_.load(std::memory_order_acquire))
         return false;
     if (size > kMaxWaitingBytes)
         return false; // never fits, whatever waits
-    if (waiting.load(std::memory_order_acquire) < kMaxWaitingPackets &&
-        waitingSize.load(std::memory_order_acquire) + size <= kMaxWaitingBytes)
+    if (waiting_.load(std::memory_order_acquire) < kMaxWaitingPackets &&
+        waitingSize_.load(std::memory_order_acquire) + size <= kMaxWaitingBytes)
         return true;
-    overloaded.store(true, std::memory_order_release);
+    overloaded_.store(true, std::memory_order_release);
     return false;
 }
 
 void QMidiIn::packetHandled(int size) {
-    const int left = waiting.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    const int leftSize = waitingSize.fetch_sub(size, std::memory_order_acq_rel) - size;
-    if (!overloaded.load(std::memory_order_acquire) || left > kMaxWaitingPackets / 2 ||
+    const int left = waiting_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const int leftSize = waitingSize_.fetch_sub(size, std::memory_order_acq_rel) - size;
+    if (!overloaded_.load(std::memory_order_acquire) || left > kMaxWaitingPackets / 2 ||
         leftSize > kMaxWaitingBytes / 2)
         return;
-    if (overloaded.exchange(false, std::memory_order_acq_rel))
+    if (overloaded_.exchange(false, std::memory_order_acq_rel))
         traceDropped();
 }
 
@@ -169,18 +169,18 @@ void QMidiIn::noteDropped() {
     const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
-    if (dropped.fetch_add(1, std::memory_order_acq_rel) == 0) {
-        burstStart = now;
-    } else if (now - burstStart >= 1000000000) {
+    if (dropped_.fetch_add(1, std::memory_order_acq_rel) == 0) {
+        burstStart_ = now;
+    } else if (now - burstStart_ >= 1000000000) {
         // A burst that goes on is traced once a second.
-        burstStart = now;
+        burstStart_ = now;
         traceDropped();
     }
 }
 
 // Any thread; each dropped packet is in exactly one line.
 void QMidiIn::traceDropped() {
-    const int count = dropped.exchange(0, std::memory_order_acq_rel);
+    const int count = dropped_.exchange(0, std::memory_order_acq_rel);
     if (count > 0)
         qWarning() << "MIDI input overloaded: dropped" << count << "packets";
 }

@@ -58,8 +58,8 @@ public:
     static constexpr int kMaxWaitingPackets = kMaxWaitingBytes / 3;
     // Packets, and their bytes, emitted and still waiting for a queued
     // delivery.
-    int waitingPackets() const { return waiting.load(std::memory_order_relaxed); }
-    int waitingBytes() const { return waitingSize.load(std::memory_order_relaxed); }
+    int waitingPackets() const { return waiting_.load(std::memory_order_relaxed); }
+    int waitingBytes() const { return waitingSize_.load(std::memory_order_relaxed); }
 
 signals:
     void midiMessageReceived(const QByteArray& message);
@@ -71,11 +71,11 @@ private:
     void noteDropped();
     void traceDropped();
 
-    std::atomic<int> waiting{0};
-    std::atomic<int> waitingSize{0};
-    std::atomic<bool> overloaded{false};
-    std::atomic<int> dropped{0};
+    std::atomic<int> waiting_{0};
+    std::atomic<int> waitingSize_{0};
+    std::atomic<bool> overloaded_{false};
+    std::atomic<int> dropped_{0};
     // When the burst of drops now traced began (steady clock, ns); only the
     // receive thread uses it.
-    qint64 burstStart = 0;
+    qint64 burstStart_ = 0;
 };
