@@ -171,6 +171,8 @@ private slots:
     void eventLimit();
     void fastPathsMatchTrackByTrack_data();
     void fastPathsMatchTrackByTrack();
+    void mergingReaderReadsWellFormedFiles_data();
+    void mergingReaderReadsWellFormedFiles();
     void writerMatchesTrackByTrackOnEditedModels();
 
     // ---- writer
@@ -759,19 +761,29 @@ void TestMidiFile::load_data() {
         << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 80 00 B0 87 C0 00 FF2F00"))
         << true << 0 << ppq << 96 << 1 << QStringList({"0@0 off 0 60 64", "0@0 cc 0 7 64"})
         << QString("QMidiFile::load: track 0 has data bytes above 0x7F; their low 7 bits are kept");
-    // The running status becomes whatever status byte came last, also that
-    // of a meta or system-exclusive event: data bytes after them continue
-    // that event's kind, not the earlier channel message.
+    // Only channel status bytes set the running status: data bytes after a
+    // meta or system-exclusive event continue the channel message before it.
     QTest::newRow("running status after a meta event")
-        << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 40 00 FF 01 01 41 00 06 01 42"
+        << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 40 00 FF 01 01 41 00 3E 40"
                                                         "00 FF2F00"))
         << true << 0 << ppq << 96 << 1
-        << QStringList({"0@0 on 0 60 64", "0@0 meta 1 41", "0@0 meta 6 42"}) << QString("");
+        << QStringList({"0@0 on 0 60 64", "0@0 meta 1 41", "0@0 on 0 62 64"}) << QString("");
     QTest::newRow("running status after a system-exclusive event")
         << header("0000 0001 0060") +
-               chunk("MTrk", hex("00 90 3C 40 00 F0 02 01 F7 10 02 3E 40 00 FF2F00"))
+               chunk("MTrk", hex("00 90 3C 40 00 F0 02 01 F7 10 3E 40 00 FF2F00"))
         << true << 0 << ppq << 96 << 1
-        << QStringList({"0@0 on 0 60 64", "0@0 sysex F001F7", "0@16 sysex F03E40"}) << QString("");
+        << QStringList({"0@0 on 0 60 64", "0@0 sysex F001F7", "0@16 on 0 62 64"}) << QString("");
+    QTest::newRow("running status across meta and system-exclusive events")
+        << runningStatusAcrossMeta() << true << 0 << ppq << 96 << 1
+        << QStringList({"0@0 on 2 60 64", "0@0 meta 1 7070", "0@0 on 2 62 64",
+                        "0@48 sysex F07E01F7", "0@96 off 2 60 64", "0@96 meta 3 41",
+                        "0@96 off 2 62 64"})
+        << QString("");
+    // Data bytes before any channel status byte are skipped, also after a
+    // meta event.
+    QTest::newRow("no running status after a meta event alone")
+        << header("0000 0001 0060") + chunk("MTrk", hex("00 FF 01 01 41 00 3C 00 FF2F00")) << true
+        << 0 << ppq << 96 << 1 << QStringList({"0@0 meta 1 41"}) << QString("");
     QTest::newRow("zero resolution")
         << zeroResolution() << true << 0 << ppq << 0 << 1
         << QStringList({"0@0 on 0 60 64", "0@480 off 0 60 64"}) << QString("");
@@ -928,9 +940,8 @@ void TestMidiFile::eventLimit_data() {
     QTest::newRow("from a file, 1 over")
         << header("0000 0001 0060") + chunk("MTrk", programChanges(1001)) << true << 1;
     QTest::newRow("meta events, 1 over")
-        << header("0000 0001 0060") +
-               chunk("MTrk", hex("00 FF 01 01 41") + hex("00 01 01 41").repeated(1000))
-        << false << 1;
+        << header("0000 0001 0060") + chunk("MTrk", hex("00 FF 01 01 41").repeated(1001)) << false
+        << 1;
 }
 
 void TestMidiFile::eventLimit() {
@@ -1032,6 +1043,38 @@ void TestMidiFile::fastPathsMatchTrackByTrack() {
     QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
 }
 
+void TestMidiFile::mergingReaderReadsWellFormedFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("writer form") << writerForm();
+    QTest::newRow("running status") << runningStatus();
+    QTest::newRow("running status across meta events") << runningStatusAcrossMeta();
+    QTest::newRow("velocity 0") << velocityZero();
+    QTest::newRow("two tracks") << twoTracks();
+    QTest::newRow("SMPTE 25") << smpte25();
+    QTest::newRow("RMID") << rmid();
+    QTest::newRow("short tempo") << shortTempo();
+    QTest::newRow("ends after last events") << endsAfterLastEvents();
+    QTest::newRow("generated") << generated(50000, 5);
+}
+
+// The merging reader reads well-formed files by itself, to the model the
+// track-by-track reader makes; a file it handed over would load the same,
+// only slower, so the comparison above cannot see that.
+void TestMidiFile::mergingReaderReadsWellFormedFiles() {
+    QFETCH(QByteArray, bytes);
+    TraceRecorder recorder;
+    QMidiFile merged;
+    QVERIFY(QMidiFileInternals::loadMergingOnly(merged, bytes));
+    QVERIFY(!merged.sortDisabled);
+    QMidiFile trackByTrack;
+    QVERIFY(QMidiFileInternals::loadFromData(trackByTrack, bytes, false));
+    QCOMPARE(recorder.lines(), QStringList());
+    QCOMPARE(describeAll(merged), describeAll(trackByTrack));
+    QCOMPARE(merged.tempoEventList.size(), trackByTrack.tempoEventList.size());
+    QCOMPARE(QMidiFileInternals::endOfTrackTicks(merged),
+             QMidiFileInternals::endOfTrackTicks(trackByTrack));
+}
+
 void TestMidiFile::writerMatchesTrackByTrackOnEditedModels() {
     QMidiFile file;
     QVERIFY(file.loadFromData(endsAfterLastEvents()));
@@ -1084,6 +1127,7 @@ void TestMidiFile::writerFormRoundTripsByteForByte() {
 void TestMidiFile::wellFormedFilesRoundTrip_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("running status") << runningStatus();
+    QTest::newRow("running status across meta events") << runningStatusAcrossMeta();
     QTest::newRow("velocity 0") << velocityZero();
     QTest::newRow("two tracks") << twoTracks();
     QTest::newRow("SMPTE 25") << smpte25();

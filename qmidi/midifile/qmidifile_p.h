@@ -48,6 +48,9 @@ struct QMidiFileInternals {
     // write track by track only, which the faster ways must match.
     static bool loadFromData(QMidiFile& file, const QByteArray& bytes, bool merging);
     static bool saveToData(const QMidiFile& file, QByteArray* out, bool onePass);
+    // The merging reader alone, without the track-by-track reader behind it:
+    // false where it hands a file over.
+    static bool loadMergingOnly(QMidiFile& file, const QByteArray& bytes);
     // The most events a load reads, maxEventCount unless a test lowers it.
     static qsizetype eventLimit();
     static void setEventLimit(qsizetype limit);

@@ -173,7 +173,11 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack,
             qDebug() << "QMidiFile::load: track" << track << "goes past the largest tick";
             return false;
         }
-        runningStatus = status;
+        // Only a channel message's status byte carries over to the data
+        // bytes that follow; meta, system-exclusive and other system events
+        // leave the running status as it was.
+        if (status >= 0x80 && status < 0xF0)
+            runningStatus = status;
         if (status < 0x80)
             continue; // data bytes before any status byte
         const int at = int(tick);
@@ -333,7 +337,8 @@ StreamStep nextEvent(QMidiFile& file, TrackStream& stream) {
         stream.tick += delta;
         if (stream.tick > INT_MAX)
             return StreamStep::HandOver;
-        stream.runningStatus = status;
+        if (status >= 0x80 && status < 0xF0)
+            stream.runningStatus = status;
         if (status < 0x80 || (status > 0xF0 && status != 0xF7 && status != 0xFF))
             continue; // creates nothing
         if (status == 0xFF) {
@@ -797,6 +802,15 @@ bool QMidiFileInternals::loadFromData(QMidiFile& file, const QByteArray& bytes, 
     }
     file.sort();
     return complete;
+}
+
+bool QMidiFileInternals::loadMergingOnly(QMidiFile& file, const QByteArray& bytes) {
+    file.clear();
+    file.sortDisabled = true;
+    const bool read = readMergingTracks(file, bytes);
+    file.sortDisabled = false;
+    file.sort();
+    return read;
 }
 
 qsizetype QMidiFileInternals::eventLimit() {
