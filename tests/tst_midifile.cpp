@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <sys/stat.h>
@@ -182,6 +183,9 @@ private slots:
     void channelPressureAndDeltas();
     void saveKeepsEndOfTrack();
     void endOfTrackTicksRoundTrip();
+    void editedTracksEndAtTheirEvents_data();
+    void editedTracksEndAtTheirEvents();
+    void splitTracksEndAtTheirEvents();
     void skippedEventsKeepTheDelta();
     void unfaithfulModelsAreRefused_data();
     void unfaithfulModelsAreRefused();
@@ -1001,7 +1005,10 @@ QStringList loadOutcome(const QByteArray& bytes, bool merging) {
         outcome << "tempo " + describe(tempo);
     const QHash<int, int>& ends = QMidiFileInternals::endOfTrackTicks(file);
     for (int track : file.trackList)
-        outcome << QStringLiteral("end %1 %2").arg(track).arg(ends.value(track, -1));
+        outcome << QStringLiteral("end %1 %2 last event %3")
+                       .arg(track)
+                       .arg(ends.value(track, -1))
+                       .arg(QMidiFileInternals::lastLoadedEventTicks(file).value(track, -2));
     return outcome;
 }
 
@@ -1073,6 +1080,8 @@ void TestMidiFile::mergingReaderReadsWellFormedFiles() {
     QCOMPARE(merged.tempoEventList.size(), trackByTrack.tempoEventList.size());
     QCOMPARE(QMidiFileInternals::endOfTrackTicks(merged),
              QMidiFileInternals::endOfTrackTicks(trackByTrack));
+    QCOMPARE(QMidiFileInternals::lastLoadedEventTicks(merged),
+             QMidiFileInternals::lastLoadedEventTicks(trackByTrack));
 }
 
 void TestMidiFile::writerMatchesTrackByTrackOnEditedModels() {
@@ -1229,6 +1238,132 @@ void TestMidiFile::endOfTrackTicksRoundTrip() {
                                 chunk("MTrk", hex("00 90 3C 40 83 00 FF 2F 00")) +
                                 chunk("MTrk", hex("00 91 3C 40 83 00 FF 2F 00")))
                                    .toHex(' '));
+}
+
+namespace {
+
+// Format 1 at 96 PPQ, both tracks ending at tick 3000: a conductor track with
+// a marker at 2900, and a note track with notes at 0 to 1000 and 2000 to
+// 2900.
+QByteArray songEndingAt3000() {
+    return header("0001 0002 0060") +
+           chunk("MTrk", hex("00 FF51 03 07A120 9654 FF06 01 45 64 FF2F00")) +
+           chunk("MTrk", hex("00 90 3C 40 8768 80 3C 40 8768 90 3E 40 8704 80 3E 40 64 FF2F00"));
+}
+
+// The End of Track ticks of a saved model, as a load of the saved bytes
+// finds them, "track:tick" in track order; both writers must agree.
+QString savedEnds(const QMidiFile& file) {
+    QByteArray onePass;
+    QByteArray trackByTrack;
+    if (!QMidiFileInternals::saveToData(file, &onePass, true) ||
+        !QMidiFileInternals::saveToData(file, &trackByTrack, false))
+        return "not saved";
+    if (onePass != trackByTrack)
+        return "writers differ";
+    QMidiFile again;
+    if (!again.loadFromData(onePass))
+        return "not loaded";
+    QStringList ends;
+    for (int track : again.trackList)
+        ends << QStringLiteral("%1:%2").arg(track).arg(
+            QMidiFileInternals::endOfTrackTicks(again).value(track, -1));
+    return ends.join(' ');
+}
+
+void removeEventsWhere(QMidiFile& file, const std::function<bool(const QMidiEvent*)>& doomed) {
+    const QList<QMidiEvent*> events = file.eventList;
+    for (QMidiEvent* event : events) {
+        if (doomed(event)) {
+            file.removeEvent(event);
+            delete event;
+        }
+    }
+}
+
+} // namespace
+
+void TestMidiFile::editedTracksEndAtTheirEvents_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("ends");
+    QTest::newRow("no edit") << "none"
+                             << "0:3000 1:3000";
+    QTest::newRow("every event after 2000 removed") << "after 2000"
+                                                    << "0:0 1:2000";
+    QTest::newRow("an event in the middle removed") << "middle"
+                                                    << "0:3000 1:3000";
+    QTest::newRow("the last note removed") << "last note"
+                                           << "0:3000 1:2000";
+    QTest::newRow("the last note moved earlier") << "last note earlier"
+                                                 << "0:3000 1:2500";
+    QTest::newRow("the last note replaced at its tick") << "last note replaced"
+                                                        << "0:3000 1:3000";
+    QTest::newRow("every event removed") << "all"
+                                         << "0:0 1:0";
+    QTest::newRow("a track removed and made again") << "track again"
+                                                    << "0:3000 1:2950";
+    QTest::newRow("a track removed") << "track removed"
+                                     << "0:3000";
+}
+
+// A track keeps the end it was loaded with while it holds an event at or
+// after its last loaded event; once the events at its end are gone, it ends
+// at what remains, and a removed track's end goes with it.
+void TestMidiFile::editedTracksEndAtTheirEvents() {
+    QFETCH(QString, edit);
+    QFETCH(QString, ends);
+    QMidiFile file;
+    QVERIFY(file.loadFromData(songEndingAt3000()));
+    if (edit == "none") {
+        QByteArray saved;
+        QVERIFY(file.saveToData(&saved));
+        QCOMPARE(saved.toHex(' '), songEndingAt3000().toHex(' '));
+    } else if (edit == "after 2000") {
+        removeEventsWhere(file, [](const QMidiEvent* e) { return e->tick > 2000; });
+        QByteArray saved;
+        QVERIFY(file.saveToData(&saved));
+        QCOMPARE(saved.toHex(' '),
+                 (header("0001 0002 0060") + chunk("MTrk", hex("00 FF51 03 07A120 00 FF2F00")) +
+                  chunk("MTrk", hex("00 90 3C 40 8768 80 3C 40 8768 90 3E 40 00 FF2F00")))
+                     .toHex(' '));
+    } else if (edit == "middle") {
+        removeEventsWhere(file, [](const QMidiEvent* e) { return e->tick == 1000; });
+    } else if (edit == "last note") {
+        removeEventsWhere(file,
+                          [](const QMidiEvent* e) { return e->track == 1 && e->tick == 2900; });
+    } else if (edit == "last note earlier") {
+        removeEventsWhere(file,
+                          [](const QMidiEvent* e) { return e->track == 1 && e->tick == 2900; });
+        file.createNoteOffEvent(1, 2500, 0, 62, 64);
+    } else if (edit == "last note replaced") {
+        removeEventsWhere(file,
+                          [](const QMidiEvent* e) { return e->track == 1 && e->tick == 2900; });
+        file.createNoteOffEvent(1, 2900, 0, 62, 64);
+    } else if (edit == "all") {
+        removeEventsWhere(file, [](const QMidiEvent*) { return true; });
+    } else if (edit == "track again" || edit == "track removed") {
+        file.removeTrack(1);
+        removeEventsWhere(file, [](const QMidiEvent* e) { return e->track == 1; });
+        if (edit == "track again") {
+            QCOMPARE(file.createTrack(), 1);
+            // Its events reach past the old track's last event, not its end.
+            file.createNote(1, 0, 2950, 0, 60, 100, 64);
+        }
+    }
+    QCOMPARE(savedEnds(file), ends);
+}
+
+// The voice tracks of a split file end where the file did while they hold
+// their last events, and at what remains once those are removed.
+void TestMidiFile::splitTracksEndAtTheirEvents() {
+    QMidiFile file;
+    QVERIFY(file.loadFromData(header("0000 0001 0060") +
+                              chunk("MTrk", hex("00 90 3C 40 00 91 3C 40 60 81 3C 40 60 80 3C 40"
+                                                "83 00 FF 2F 00"))));
+    QScopedPointer<QMidiFile> split(file.oneTrackPerVoice());
+    QCOMPARE(savedEnds(*split), QString("0:576 1:576 2:576"));
+    removeEventsWhere(*split, [](const QMidiEvent* e) { return e->track == 1 && e->tick == 192; });
+    QCOMPARE(savedEnds(*split), QString("0:576 1:0 2:576"));
 }
 
 void TestMidiFile::skippedEventsKeepTheDelta() {

@@ -147,6 +147,7 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack,
                bool& tooManyEvents) {
     endOfTrack = false;
     const qsizetype eventLimit = eventLimitOfLoads;
+    const qsizetype firstEvent = file.eventList.size();
     qint64 tick = 0;
     quint8 runningStatus = 0;
     qint64 lastPosition = -1;
@@ -245,6 +246,9 @@ bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack,
             if (type == 0x2F) {
                 endOfTrack = true;
                 QMidiFileInternals::endOfTrackTicks(file).insert(track, at);
+                // The track's events are the ones added since it began.
+                QMidiFileInternals::lastLoadedEventTicks(file).insert(
+                    track, file.eventList.size() > firstEvent ? file.eventList.last()->tick : -1);
                 return true;
             }
             quint32 length = 0;
@@ -311,6 +315,7 @@ struct TrackStream {
     qint64 lastPosition = -1;
     quint8 status = 0;
     quint8 metaType = 0;
+    qint64 lastEventTick = -1;
 };
 
 enum class StreamStep { Event, End, HandOver };
@@ -346,6 +351,8 @@ StreamStep nextEvent(QMidiFile& file, TrackStream& stream) {
                 return StreamStep::HandOver;
             if (stream.metaType == 0x2F) {
                 QMidiFileInternals::endOfTrackTicks(file).insert(stream.track, int(stream.tick));
+                QMidiFileInternals::lastLoadedEventTicks(file).insert(stream.track,
+                                                                      int(stream.lastEventTick));
                 return StreamStep::End;
             }
         }
@@ -439,6 +446,7 @@ bool takeEvent(QMidiFile& file, EventPieces& events, TrackStream& stream) {
         }
     }
     events.append(owner.release());
+    stream.lastEventTick = stream.tick;
     if (stream.track == 0 && status == 0xFF && stream.metaType == 0x51)
         file.tempoEventList.append(event);
     return true;
@@ -687,6 +695,7 @@ bool writeTracksInOnePass(const QMidiFile& file, const QByteArray& header, QByte
         qint64 endDelta = 0;
         qint64 size = 0;
         char* write = nullptr;
+        bool hasEvents = false;
     };
     std::vector<Track> tracks;
     QHash<int, int> indexOfTrack;
@@ -728,10 +737,11 @@ bool writeTracksInOnePass(const QMidiFile& file, const QByteArray& header, QByte
             return false;
         track->size += variableLengthQuantitySize(quint32(delta)) + eventByteCount(*event);
         track->previousTick = event->tick;
+        track->hasEvents = true;
     }
-    const QHash<int, int>& ends = QMidiFileInternals::endOfTrackTicks(file);
     for (Track& track : tracks) {
-        const qint64 endTick = std::max<qint64>(track.previousTick, ends.value(track.number, 0));
+        const qint64 endTick = QMidiFileInternals::endTickToWrite(
+            file, track.number, track.previousTick, track.hasEvents);
         track.endDelta = endTick - track.previousTick;
         if (track.endDelta > maxVariableLengthQuantity)
             return false;
@@ -866,7 +876,6 @@ bool QMidiFileInternals::saveToData(const QMidiFile& file, QByteArray* out, bool
     const int fileFormat = file.fileFormat;
     const int divisionType = file.divisionType;
     const int resolution = file.resolution;
-    const QHash<int, int>& endOfTrackTicks = file.endOfTrackTicks;
     if (trackList.size() > 0xFFFF) {
         qDebug() << "QMidiFile::save: too many tracks" << trackList.size();
         return false;
@@ -941,10 +950,10 @@ bool QMidiFileInternals::saveToData(const QMidiFile& file, QByteArray* out, bool
             appendEventBytes(bytes, *event);
             previousTick = event->tick;
         }
-        // End of Track where the file that was read had it, and never before
-        // the track's last event.
-        qint64 endTick = events.isEmpty() ? 0 : events.last()->tick;
-        endTick = std::max<qint64>(endTick, endOfTrackTicks.value(track, 0));
+        // End of Track where the file that was read had it while the track's
+        // last events are there, and never before the track's last event.
+        const qint64 endTick = QMidiFileInternals::endTickToWrite(
+            file, track, events.isEmpty() ? 0 : events.last()->tick, !events.isEmpty());
         const qint64 endDelta = endTick - previousTick;
         if (endDelta < 0 || endDelta > maxVariableLengthQuantity) {
             qDebug() << "QMidiFile::save: end of track" << track << "cannot be written";
