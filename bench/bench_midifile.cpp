@@ -277,9 +277,11 @@ int main(int argc, char** argv) {
         };
         const QByteArray one = QByteArray::fromHex("4D546864000000060000000100 60");
         const QByteArray two = QByteArray::fromHex("4D546864000000060001000200 60");
-        const QByteArray metas = track("00903CC000FF010141", "01010141", limit / 2 - 2, {});
+        // Each meta event with its status byte: only channel messages leave a
+        // running status.
+        const QByteArray metas = track("00903CC000FF010141", "00FF010141", limit / 2 - 2, {});
         const qint64 room =
-            QMidiFile::maxFileSize - two.size() - metas.size() - 8 - (5 + 4 * (limit / 2 - 1)) - 6;
+            QMidiFile::maxFileSize - two.size() - metas.size() - 8 - (5 + 5 * (limit / 2 - 1)) - 6;
         QByteArray sysex = QByteArray::fromHex("00F0");
         for (int shift = 21; shift >= 0; shift -= 7)
             sysex.append(char(((room >> shift) & 0x7F) | (shift ? 0x80 : 0)));
@@ -292,7 +294,7 @@ int main(int argc, char** argv) {
             {"program changes, track by track", one + track("00C081", "0002", limit - 1, {})},
             {"one-byte meta events in two tracks, track by track, and a system-exclusive "
              "event to the size cap",
-             two + metas + track("00FF010141", "00010141", limit / 2 - 2, sysex)},
+             two + metas + track("00FF010141", "00FF010141", limit / 2 - 2, sysex)},
         };
         for (const auto& shape : shapes) {
             const QString path = dir.filePath("worst.mid");

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <sys/stat.h>
@@ -171,6 +172,8 @@ private slots:
     void eventLimit();
     void fastPathsMatchTrackByTrack_data();
     void fastPathsMatchTrackByTrack();
+    void mergingReaderReadsWellFormedFiles_data();
+    void mergingReaderReadsWellFormedFiles();
     void writerMatchesTrackByTrackOnEditedModels();
 
     // ---- writer
@@ -180,6 +183,9 @@ private slots:
     void channelPressureAndDeltas();
     void saveKeepsEndOfTrack();
     void endOfTrackTicksRoundTrip();
+    void editedTracksEndAtTheirEvents_data();
+    void editedTracksEndAtTheirEvents();
+    void splitTracksEndAtTheirEvents();
     void skippedEventsKeepTheDelta();
     void unfaithfulModelsAreRefused_data();
     void unfaithfulModelsAreRefused();
@@ -759,19 +765,29 @@ void TestMidiFile::load_data() {
         << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 80 00 B0 87 C0 00 FF2F00"))
         << true << 0 << ppq << 96 << 1 << QStringList({"0@0 off 0 60 64", "0@0 cc 0 7 64"})
         << QString("QMidiFile::load: track 0 has data bytes above 0x7F; their low 7 bits are kept");
-    // The running status becomes whatever status byte came last, also that
-    // of a meta or system-exclusive event: data bytes after them continue
-    // that event's kind, not the earlier channel message.
+    // Only channel status bytes set the running status: data bytes after a
+    // meta or system-exclusive event continue the channel message before it.
     QTest::newRow("running status after a meta event")
-        << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 40 00 FF 01 01 41 00 06 01 42"
+        << header("0000 0001 0060") + chunk("MTrk", hex("00 90 3C 40 00 FF 01 01 41 00 3E 40"
                                                         "00 FF2F00"))
         << true << 0 << ppq << 96 << 1
-        << QStringList({"0@0 on 0 60 64", "0@0 meta 1 41", "0@0 meta 6 42"}) << QString("");
+        << QStringList({"0@0 on 0 60 64", "0@0 meta 1 41", "0@0 on 0 62 64"}) << QString("");
     QTest::newRow("running status after a system-exclusive event")
         << header("0000 0001 0060") +
-               chunk("MTrk", hex("00 90 3C 40 00 F0 02 01 F7 10 02 3E 40 00 FF2F00"))
+               chunk("MTrk", hex("00 90 3C 40 00 F0 02 01 F7 10 3E 40 00 FF2F00"))
         << true << 0 << ppq << 96 << 1
-        << QStringList({"0@0 on 0 60 64", "0@0 sysex F001F7", "0@16 sysex F03E40"}) << QString("");
+        << QStringList({"0@0 on 0 60 64", "0@0 sysex F001F7", "0@16 on 0 62 64"}) << QString("");
+    QTest::newRow("running status across meta and system-exclusive events")
+        << runningStatusAcrossMeta() << true << 0 << ppq << 96 << 1
+        << QStringList({"0@0 on 2 60 64", "0@0 meta 1 7070", "0@0 on 2 62 64",
+                        "0@48 sysex F07E01F7", "0@96 off 2 60 64", "0@96 meta 3 41",
+                        "0@96 off 2 62 64"})
+        << QString("");
+    // Data bytes before any channel status byte are skipped, also after a
+    // meta event.
+    QTest::newRow("no running status after a meta event alone")
+        << header("0000 0001 0060") + chunk("MTrk", hex("00 FF 01 01 41 00 3C 00 FF2F00")) << true
+        << 0 << ppq << 96 << 1 << QStringList({"0@0 meta 1 41"}) << QString("");
     QTest::newRow("zero resolution")
         << zeroResolution() << true << 0 << ppq << 0 << 1
         << QStringList({"0@0 on 0 60 64", "0@480 off 0 60 64"}) << QString("");
@@ -928,9 +944,8 @@ void TestMidiFile::eventLimit_data() {
     QTest::newRow("from a file, 1 over")
         << header("0000 0001 0060") + chunk("MTrk", programChanges(1001)) << true << 1;
     QTest::newRow("meta events, 1 over")
-        << header("0000 0001 0060") +
-               chunk("MTrk", hex("00 FF 01 01 41") + hex("00 01 01 41").repeated(1000))
-        << false << 1;
+        << header("0000 0001 0060") + chunk("MTrk", hex("00 FF 01 01 41").repeated(1001)) << false
+        << 1;
 }
 
 void TestMidiFile::eventLimit() {
@@ -990,7 +1005,10 @@ QStringList loadOutcome(const QByteArray& bytes, bool merging) {
         outcome << "tempo " + describe(tempo);
     const QHash<int, int>& ends = QMidiFileInternals::endOfTrackTicks(file);
     for (int track : file.trackList)
-        outcome << QStringLiteral("end %1 %2").arg(track).arg(ends.value(track, -1));
+        outcome << QStringLiteral("end %1 %2 last event %3")
+                       .arg(track)
+                       .arg(ends.value(track, -1))
+                       .arg(QMidiFileInternals::lastLoadedEventTicks(file).value(track, -2));
     return outcome;
 }
 
@@ -1030,6 +1048,40 @@ void TestMidiFile::fastPathsMatchTrackByTrack() {
     QMidiFile file;
     file.loadFromData(bytes);
     QCOMPARE(saveOutcome(file, true), saveOutcome(file, false));
+}
+
+void TestMidiFile::mergingReaderReadsWellFormedFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("writer form") << writerForm();
+    QTest::newRow("running status") << runningStatus();
+    QTest::newRow("running status across meta events") << runningStatusAcrossMeta();
+    QTest::newRow("velocity 0") << velocityZero();
+    QTest::newRow("two tracks") << twoTracks();
+    QTest::newRow("SMPTE 25") << smpte25();
+    QTest::newRow("RMID") << rmid();
+    QTest::newRow("short tempo") << shortTempo();
+    QTest::newRow("ends after last events") << endsAfterLastEvents();
+    QTest::newRow("generated") << generated(50000, 5);
+}
+
+// The merging reader reads well-formed files by itself, to the model the
+// track-by-track reader makes; a file it handed over would load the same,
+// only slower, so the comparison above cannot see that.
+void TestMidiFile::mergingReaderReadsWellFormedFiles() {
+    QFETCH(QByteArray, bytes);
+    TraceRecorder recorder;
+    QMidiFile merged;
+    QVERIFY(QMidiFileInternals::loadMergingOnly(merged, bytes));
+    QVERIFY(!merged.sortDisabled);
+    QMidiFile trackByTrack;
+    QVERIFY(QMidiFileInternals::loadFromData(trackByTrack, bytes, false));
+    QCOMPARE(recorder.lines(), QStringList());
+    QCOMPARE(describeAll(merged), describeAll(trackByTrack));
+    QCOMPARE(merged.tempoEventList.size(), trackByTrack.tempoEventList.size());
+    QCOMPARE(QMidiFileInternals::endOfTrackTicks(merged),
+             QMidiFileInternals::endOfTrackTicks(trackByTrack));
+    QCOMPARE(QMidiFileInternals::lastLoadedEventTicks(merged),
+             QMidiFileInternals::lastLoadedEventTicks(trackByTrack));
 }
 
 void TestMidiFile::writerMatchesTrackByTrackOnEditedModels() {
@@ -1084,6 +1136,7 @@ void TestMidiFile::writerFormRoundTripsByteForByte() {
 void TestMidiFile::wellFormedFilesRoundTrip_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("running status") << runningStatus();
+    QTest::newRow("running status across meta events") << runningStatusAcrossMeta();
     QTest::newRow("velocity 0") << velocityZero();
     QTest::newRow("two tracks") << twoTracks();
     QTest::newRow("SMPTE 25") << smpte25();
@@ -1185,6 +1238,132 @@ void TestMidiFile::endOfTrackTicksRoundTrip() {
                                 chunk("MTrk", hex("00 90 3C 40 83 00 FF 2F 00")) +
                                 chunk("MTrk", hex("00 91 3C 40 83 00 FF 2F 00")))
                                    .toHex(' '));
+}
+
+namespace {
+
+// Format 1 at 96 PPQ, both tracks ending at tick 3000: a conductor track with
+// a marker at 2900, and a note track with notes at 0 to 1000 and 2000 to
+// 2900.
+QByteArray songEndingAt3000() {
+    return header("0001 0002 0060") +
+           chunk("MTrk", hex("00 FF51 03 07A120 9654 FF06 01 45 64 FF2F00")) +
+           chunk("MTrk", hex("00 90 3C 40 8768 80 3C 40 8768 90 3E 40 8704 80 3E 40 64 FF2F00"));
+}
+
+// The End of Track ticks of a saved model, as a load of the saved bytes
+// finds them, "track:tick" in track order; both writers must agree.
+QString savedEnds(const QMidiFile& file) {
+    QByteArray onePass;
+    QByteArray trackByTrack;
+    if (!QMidiFileInternals::saveToData(file, &onePass, true) ||
+        !QMidiFileInternals::saveToData(file, &trackByTrack, false))
+        return "not saved";
+    if (onePass != trackByTrack)
+        return "writers differ";
+    QMidiFile again;
+    if (!again.loadFromData(onePass))
+        return "not loaded";
+    QStringList ends;
+    for (int track : again.trackList)
+        ends << QStringLiteral("%1:%2").arg(track).arg(
+            QMidiFileInternals::endOfTrackTicks(again).value(track, -1));
+    return ends.join(' ');
+}
+
+void removeEventsWhere(QMidiFile& file, const std::function<bool(const QMidiEvent*)>& doomed) {
+    const QList<QMidiEvent*> events = file.eventList;
+    for (QMidiEvent* event : events) {
+        if (doomed(event)) {
+            file.removeEvent(event);
+            delete event;
+        }
+    }
+}
+
+} // namespace
+
+void TestMidiFile::editedTracksEndAtTheirEvents_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("ends");
+    QTest::newRow("no edit") << "none"
+                             << "0:3000 1:3000";
+    QTest::newRow("every event after 2000 removed") << "after 2000"
+                                                    << "0:0 1:2000";
+    QTest::newRow("an event in the middle removed") << "middle"
+                                                    << "0:3000 1:3000";
+    QTest::newRow("the last note removed") << "last note"
+                                           << "0:3000 1:2000";
+    QTest::newRow("the last note moved earlier") << "last note earlier"
+                                                 << "0:3000 1:2500";
+    QTest::newRow("the last note replaced at its tick") << "last note replaced"
+                                                        << "0:3000 1:3000";
+    QTest::newRow("every event removed") << "all"
+                                         << "0:0 1:0";
+    QTest::newRow("a track removed and made again") << "track again"
+                                                    << "0:3000 1:2950";
+    QTest::newRow("a track removed") << "track removed"
+                                     << "0:3000";
+}
+
+// A track keeps the end it was loaded with while it holds an event at or
+// after its last loaded event; once the events at its end are gone, it ends
+// at what remains, and a removed track's end goes with it.
+void TestMidiFile::editedTracksEndAtTheirEvents() {
+    QFETCH(QString, edit);
+    QFETCH(QString, ends);
+    QMidiFile file;
+    QVERIFY(file.loadFromData(songEndingAt3000()));
+    if (edit == "none") {
+        QByteArray saved;
+        QVERIFY(file.saveToData(&saved));
+        QCOMPARE(saved.toHex(' '), songEndingAt3000().toHex(' '));
+    } else if (edit == "after 2000") {
+        removeEventsWhere(file, [](const QMidiEvent* e) { return e->tick > 2000; });
+        QByteArray saved;
+        QVERIFY(file.saveToData(&saved));
+        QCOMPARE(saved.toHex(' '),
+                 (header("0001 0002 0060") + chunk("MTrk", hex("00 FF51 03 07A120 00 FF2F00")) +
+                  chunk("MTrk", hex("00 90 3C 40 8768 80 3C 40 8768 90 3E 40 00 FF2F00")))
+                     .toHex(' '));
+    } else if (edit == "middle") {
+        removeEventsWhere(file, [](const QMidiEvent* e) { return e->tick == 1000; });
+    } else if (edit == "last note") {
+        removeEventsWhere(file,
+                          [](const QMidiEvent* e) { return e->track == 1 && e->tick == 2900; });
+    } else if (edit == "last note earlier") {
+        removeEventsWhere(file,
+                          [](const QMidiEvent* e) { return e->track == 1 && e->tick == 2900; });
+        file.createNoteOffEvent(1, 2500, 0, 62, 64);
+    } else if (edit == "last note replaced") {
+        removeEventsWhere(file,
+                          [](const QMidiEvent* e) { return e->track == 1 && e->tick == 2900; });
+        file.createNoteOffEvent(1, 2900, 0, 62, 64);
+    } else if (edit == "all") {
+        removeEventsWhere(file, [](const QMidiEvent*) { return true; });
+    } else if (edit == "track again" || edit == "track removed") {
+        file.removeTrack(1);
+        removeEventsWhere(file, [](const QMidiEvent* e) { return e->track == 1; });
+        if (edit == "track again") {
+            QCOMPARE(file.createTrack(), 1);
+            // Its events reach past the old track's last event, not its end.
+            file.createNote(1, 0, 2950, 0, 60, 100, 64);
+        }
+    }
+    QCOMPARE(savedEnds(file), ends);
+}
+
+// The voice tracks of a split file end where the file did while they hold
+// their last events, and at what remains once those are removed.
+void TestMidiFile::splitTracksEndAtTheirEvents() {
+    QMidiFile file;
+    QVERIFY(file.loadFromData(header("0000 0001 0060") +
+                              chunk("MTrk", hex("00 90 3C 40 00 91 3C 40 60 81 3C 40 60 80 3C 40"
+                                                "83 00 FF 2F 00"))));
+    QScopedPointer<QMidiFile> split(file.oneTrackPerVoice());
+    QCOMPARE(savedEnds(*split), QString("0:576 1:576 2:576"));
+    removeEventsWhere(*split, [](const QMidiEvent* e) { return e->track == 1 && e->tick == 192; });
+    QCOMPARE(savedEnds(*split), QString("0:576 1:0 2:576"));
 }
 
 void TestMidiFile::skippedEventsKeepTheDelta() {

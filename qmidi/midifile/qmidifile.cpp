@@ -73,6 +73,7 @@ void QMidiFile::clear() {
     tempoEventList.clear();
     trackList.clear();
     endOfTrackTicks.clear();
+    lastLoadedEventTicks.clear();
     divisionType = PPQ;
     resolution = 0;
     fileFormat = 1;
@@ -86,6 +87,12 @@ int QMidiFile::createTrack() {
 
 void QMidiFile::removeTrack(int track) {
     trackList.removeOne(track);
+    // A removed track's end goes with it: a track made again under the same
+    // number ends at its own events.
+    if (!trackList.contains(track)) {
+        endOfTrackTicks.remove(track);
+        lastLoadedEventTicks.remove(track);
+    }
 }
 
 void QMidiFile::addEvent(int tick, QMidiEvent* event) {
@@ -377,7 +384,25 @@ QMidiFile* QMidiFile::oneTrackPerVoice() const {
     }
     file->sortDisabled = false;
     file->sort();
+    // Each voice track keeps that end while its last events are there.
+    if (!endOfTrackTicks.isEmpty()) {
+        for (int track : file->trackList)
+            file->lastLoadedEventTicks.insert(track, -1);
+        for (const QMidiEvent* event : file->eventList)
+            file->lastLoadedEventTicks.insert(event->track, event->tick);
+    }
     return file;
+}
+
+qint64 QMidiFileInternals::endTickToWrite(const QMidiFile& file, int track, qint64 lastTick,
+                                          bool hasEvents) {
+    const auto end = file.endOfTrackTicks.constFind(track);
+    if (end == file.endOfTrackTicks.cend())
+        return lastTick;
+    const int lastLoaded = file.lastLoadedEventTicks.value(track, -1);
+    if (lastLoaded >= 0 && (!hasEvents || lastTick < lastLoaded))
+        return lastTick; // the events at the track's end were removed
+    return std::max<qint64>(lastTick, end.value());
 }
 
 std::shared_ptr<const QMidiTempoTable> QMidiFileInternals::tempoTable(const QMidiFile& file) {

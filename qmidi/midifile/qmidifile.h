@@ -48,7 +48,8 @@ public:
     QList<QMidiEvent*> eventsForTrack(int track) const;
     QList<QMidiEvent*> events(int voice) const;
     // The tick of the track's last event (a track read from a file may end
-    // later: the writer keeps that end).
+    // later: the writer keeps that end while the track's last loaded events
+    // are there).
     int trackEndTick(int track) const;
 
     QMidiEvent* createNoteOnEvent(int track, int tick, int voice, int note, int velocity);
@@ -111,8 +112,13 @@ private:
     void tempoMapChanged();
 
     // The tick of each track's End of Track as the reader found it, by track
-    // number: the writer ends a track no earlier, so a song keeps its length.
+    // number, and the tick of the last event the reader made on that track
+    // (-1 for none). The writer ends a track no earlier than its loaded end
+    // while the track still holds an event at or after that last event, so
+    // a song keeps its length; once a caller removes the events at its end,
+    // the track ends at what remains. removeTrack forgets a track's entries.
     QHash<int, int> endOfTrackTicks;
+    QHash<int, int> lastLoadedEventTicks;
 
     // The tempo map's running times (see the conversions); the lock lets
     // several threads convert at once.

@@ -40,6 +40,14 @@ struct QMidiFileInternals {
     static const QHash<int, int>& endOfTrackTicks(const QMidiFile& file) {
         return file.endOfTrackTicks;
     }
+    static QHash<int, int>& lastLoadedEventTicks(QMidiFile& file) {
+        return file.lastLoadedEventTicks;
+    }
+    // The tick at which the writer ends a track whose last event is at
+    // lastTick (hasEvents false: the track holds no event): the loaded End
+    // of Track while the track still holds an event at or after the last
+    // event loaded on it, else the last event's tick.
+    static qint64 endTickToWrite(const QMidiFile& file, int track, qint64 lastTick, bool hasEvents);
     // The table of the file's tempo map as it is now; null unless the file
     // is PPQ with a resolution above 0.
     static std::shared_ptr<const QMidiTempoTable> tempoTable(const QMidiFile& file);
@@ -48,6 +56,9 @@ struct QMidiFileInternals {
     // write track by track only, which the faster ways must match.
     static bool loadFromData(QMidiFile& file, const QByteArray& bytes, bool merging);
     static bool saveToData(const QMidiFile& file, QByteArray* out, bool onePass);
+    // The merging reader alone, without the track-by-track reader behind it:
+    // false where it hands a file over.
+    static bool loadMergingOnly(QMidiFile& file, const QByteArray& bytes);
     // The most events a load reads, maxEventCount unless a test lowers it.
     static qsizetype eventLimit();
     static void setEventLimit(qsizetype limit);

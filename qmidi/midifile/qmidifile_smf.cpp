@@ -111,25 +111,6 @@ public:
         } while (byte & 0x80);
         return true;
     }
-    // Appends count bytes to out, with one allocation; never allocates more
-    // than the input holds.
-    bool appendBytes(quint32 count, QByteArray& out) {
-        if (limit - position < qint64(count))
-            return false;
-        out.reserve(out.size() + qsizetype(count));
-        out.append(reinterpret_cast<const char*>(bytes + position), qsizetype(count));
-        position += count;
-        return true;
-    }
-    // Takes count bytes; never allocates more than the input holds.
-    bool readBytes(quint32 count, QByteArray& out) {
-        if (limit - position < qint64(count))
-            return false;
-        out = QByteArray(reinterpret_cast<const char*>(bytes + position), qsizetype(count));
-        position += count;
-        return true;
-    }
-
     const uchar* bytes;
     qint64 size;
     qint64 position = 0;
@@ -138,127 +119,197 @@ public:
 
 std::atomic<qsizetype> eventLimitOfLoads{QMidiFile::maxEventCount};
 
+// The event grammar of a track chunk, shared by both readers: delta times,
+// running status, the data bytes of channel messages, and the lengths of
+// system-exclusive and meta events.
+class TrackDecoder {
+public:
+    enum class Step {
+        Event,      // an event that makes one in the model
+        EndOfTrack, // the End of Track event; the track ends
+        EndOfChunk, // the chunk's bytes ran out without End of Track
+        Truncated,  // the chunk ends inside an event
+        NoProgress, // an event that reads no byte of the chunk
+        PastTick,   // an event past the largest tick
+    };
+    enum class Kind : quint8 { Channel, SysEx, Meta };
+
+    explicit TrackDecoder(const ByteCursor& cursor) : cursor(cursor) {}
+
+    // Reads up to and including the next event that makes one in the model
+    // or ends the track: data bytes before any channel status byte and the
+    // system events 0xF1 to 0xF6 and 0xF8 to 0xFE carry nothing and are
+    // passed over.
+    Q_ALWAYS_INLINE Step next() {
+        for (;;) {
+            if (cursor.position >= cursor.limit)
+                return Step::EndOfChunk;
+            quint32 delta = 0;
+            quint8 status = 0;
+            if (!cursor.readVariableLengthQuantity(delta) || !cursor.readByte(status))
+                return Step::Truncated;
+            if (status < 0x80) {
+                // Running status: this byte is the event's first data byte.
+                --cursor.position;
+                status = runningStatus;
+            }
+            if (cursor.position == lastPosition)
+                return Step::NoProgress;
+            lastPosition = cursor.position;
+            tick += delta;
+            if (tick > INT_MAX)
+                return Step::PastTick;
+            if (status < 0x80)
+                continue; // data bytes before any status byte
+            if (status < 0xF0) {
+                // Only a channel message's status byte carries over to the
+                // data bytes that follow; meta, system-exclusive and other
+                // system events leave the running status as it was.
+                runningStatus = status;
+                return readChannelMessage(status);
+            }
+            if (status == 0xF0 || status == 0xF7) {
+                kind = Kind::SysEx;
+                this->status = status;
+                return readPayload();
+            }
+            if (status == 0xFF) {
+                if (!cursor.readByte(metaType))
+                    return Step::Truncated;
+                if (metaType == 0x2F)
+                    return Step::EndOfTrack;
+                kind = Kind::Meta;
+                this->status = status;
+                return readPayload();
+            }
+            // 0xF1 to 0xF6 and 0xF8 to 0xFE carry nothing in a file: ignored.
+        }
+    }
+
+    // The event next() read, as the model holds it: a note on with velocity
+    // 0 is a note off with velocity 64, a system-exclusive event's data
+    // begins with its status byte.
+    Q_ALWAYS_INLINE QMidiEvent* makeEvent(int track) const {
+        auto* event = new QMidiEvent;
+        event->track = track;
+        event->tick = int(tick);
+        switch (kind) {
+        case Kind::Channel:
+            event->setMessage(quint32(status) | quint32(first) << 8 | quint32(second) << 16);
+            if (event->type == QMidiEvent::NoteOn && second == 0) {
+                event->type = QMidiEvent::NoteOff;
+                event->velocity = 64;
+            }
+            break;
+        case Kind::Meta:
+            event->type = QMidiEvent::Meta;
+            event->number = metaType;
+            event->data = QByteArray(payload, qsizetype(length));
+            break;
+        case Kind::SysEx:
+            event->type = QMidiEvent::SysEx;
+            event->data = QByteArray(1, char(status));
+            event->data.reserve(qsizetype(length) + 1);
+            event->data.append(payload, qsizetype(length));
+            break;
+        }
+        return event;
+    }
+
+    bool isTempoEvent() const { return kind == Kind::Meta && metaType == 0x51; }
+
+    ByteCursor cursor;
+    // The tick of the event read last.
+    qint64 tick = 0;
+    // Whether a channel message read so far had a data byte above 0x7F, of
+    // which only the low 7 bits are kept (what the writer would store).
+    bool maskedDataBytes = false;
+
+private:
+    Q_ALWAYS_INLINE Step readChannelMessage(quint8 channelStatus) {
+        kind = Kind::Channel;
+        status = channelStatus;
+        const int messageKind = channelStatus >> 4;
+        first = 0;
+        second = 0;
+        const bool oneDataByte = messageKind == 0xC || messageKind == 0xD;
+        if (!cursor.readByte(first) || (!oneDataByte && !cursor.readByte(second)))
+            return Step::Truncated;
+        if ((first | second) & 0x80) {
+            maskedDataBytes = true;
+            first &= 0x7F;
+            second &= 0x7F;
+        }
+        return Step::Event;
+    }
+
+    // A length (VLQ) and that many bytes, which must lie within the chunk.
+    Q_ALWAYS_INLINE Step readPayload() {
+        if (!cursor.readVariableLengthQuantity(length) ||
+            cursor.limit - cursor.position < qint64(length))
+            return Step::Truncated;
+        payload = reinterpret_cast<const char*>(cursor.bytes + cursor.position);
+        cursor.position += length;
+        return Step::Event;
+    }
+
+    quint8 runningStatus = 0;
+    qint64 lastPosition = -1;
+    Kind kind = Kind::Channel;
+    quint8 status = 0;
+    quint8 first = 0;
+    quint8 second = 0;
+    quint8 metaType = 0;
+    quint32 length = 0;
+    const char* payload = nullptr;
+};
+
 // Reads the events of one track chunk, whose bytes the cursor's limit bounds.
 // False when an event is incomplete, makes no progress or lies past the
 // largest tick; what was read before it is kept. endOfTrack tells whether
 // the track ended with its End of Track event; tooManyEvents, whether the
 // file holds more events than a load reads.
-bool readTrack(QMidiFile& file, ByteCursor& cursor, int track, bool& endOfTrack,
+bool readTrack(QMidiFile& file, const ByteCursor& cursor, int track, bool& endOfTrack,
                bool& tooManyEvents) {
     endOfTrack = false;
     const qsizetype eventLimit = eventLimitOfLoads;
-    qint64 tick = 0;
-    quint8 runningStatus = 0;
-    qint64 lastPosition = -1;
-    bool maskedDataBytes = false;
-    while (cursor.position < cursor.limit) {
-        quint32 delta = 0;
-        quint8 status = 0;
-        if (!cursor.readVariableLengthQuantity(delta) || !cursor.readByte(status)) {
+    const qsizetype firstEvent = file.eventList.size();
+    TrackDecoder decoder(cursor);
+    for (;;) {
+        const bool masked = decoder.maskedDataBytes;
+        switch (decoder.next()) {
+        case TrackDecoder::Step::Event:
+            break;
+        case TrackDecoder::Step::EndOfTrack:
+            endOfTrack = true;
+            QMidiFileInternals::endOfTrackTicks(file).insert(track, int(decoder.tick));
+            // The track's events are the ones added since it began.
+            QMidiFileInternals::lastLoadedEventTicks(file).insert(
+                track, file.eventList.size() > firstEvent ? file.eventList.last()->tick : -1);
+            return true;
+        case TrackDecoder::Step::EndOfChunk:
+            return true;
+        case TrackDecoder::Step::Truncated:
             qDebug() << "QMidiFile::load: track" << track << "ends inside an event";
             return false;
-        }
-        if (status < 0x80) {
-            // Running status: this byte is the event's first data byte.
-            --cursor.position;
-            status = runningStatus;
-        }
-        if (cursor.position == lastPosition) {
+        case TrackDecoder::Step::NoProgress:
             qDebug() << "QMidiFile::load: no progress in track" << track;
             return false;
-        }
-        lastPosition = cursor.position;
-        tick += delta;
-        if (tick > INT_MAX) {
+        case TrackDecoder::Step::PastTick:
             qDebug() << "QMidiFile::load: track" << track << "goes past the largest tick";
             return false;
         }
-        runningStatus = status;
-        if (status < 0x80)
-            continue; // data bytes before any status byte
-        const int at = int(tick);
-
-        if (status < 0xF0) {
-            const int voice = status & 0x0F;
-            const int kind = status >> 4;
-            quint8 first = 0;
-            quint8 second = 0;
-            const bool oneDataByte = kind == 0xC || kind == 0xD;
-            if (!cursor.readByte(first) || (!oneDataByte && !cursor.readByte(second))) {
-                qDebug() << "QMidiFile::load: track" << track << "ends inside an event";
-                return false;
-            }
-            if ((first | second) & 0x80) {
-                // A status byte where a data byte belongs: keep its low 7
-                // bits, which is what the writer would store.
-                if (!maskedDataBytes)
-                    qDebug() << "QMidiFile::load: track" << track
-                             << "has data bytes above 0x7F; their low 7 bits are kept";
-                maskedDataBytes = true;
-                first &= 0x7F;
-                second &= 0x7F;
-            }
-            switch (kind) {
-            case 0x8:
-                file.createNoteOffEvent(track, at, voice, first, second);
-                break;
-            case 0x9:
-                if (second == 0)
-                    file.createNoteOffEvent(track, at, voice, first, 64);
-                else
-                    file.createNoteOnEvent(track, at, voice, first, second);
-                break;
-            case 0xA:
-                file.createKeyPressureEvent(track, at, voice, first, second);
-                break;
-            case 0xB:
-                file.createControlChangeEvent(track, at, voice, first, second);
-                break;
-            case 0xC:
-                file.createProgramChangeEvent(track, at, voice, first);
-                break;
-            case 0xD:
-                file.createChannelPressureEvent(track, at, voice, first);
-                break;
-            case 0xE:
-                file.createPitchWheelEvent(track, at, voice, second << 7 | first);
-                break;
-            }
-        } else if (status == 0xF0 || status == 0xF7) {
-            quint32 length = 0;
-            QByteArray data(1, char(status));
-            if (!cursor.readVariableLengthQuantity(length) || !cursor.appendBytes(length, data)) {
-                qDebug() << "QMidiFile::load: track" << track << "ends inside an event";
-                return false;
-            }
-            file.createSysexEvent(track, at, std::move(data));
-        } else if (status == 0xFF) {
-            quint8 type = 0;
-            if (!cursor.readByte(type)) {
-                qDebug() << "QMidiFile::load: track" << track << "ends inside an event";
-                return false;
-            }
-            if (type == 0x2F) {
-                endOfTrack = true;
-                QMidiFileInternals::endOfTrackTicks(file).insert(track, at);
-                return true;
-            }
-            quint32 length = 0;
-            QByteArray payload;
-            if (!cursor.readVariableLengthQuantity(length) || !cursor.readBytes(length, payload)) {
-                qDebug() << "QMidiFile::load: track" << track << "ends inside an event";
-                return false;
-            }
-            file.createMetaEvent(track, at, type, payload);
-        }
-        // 0xF1 to 0xF6 and 0xF8 to 0xFE carry nothing in a file: ignored.
+        if (decoder.maskedDataBytes && !masked)
+            qDebug() << "QMidiFile::load: track" << track
+                     << "has data bytes above 0x7F; their low 7 bits are kept";
+        QMidiEvent* event = decoder.makeEvent(track);
+        file.addEvent(event->tick, event);
         if (file.eventList.size() > eventLimit) {
             qDebug() << "QMidiFile::load: more than" << eventLimit << "events";
             tooManyEvents = true;
             return false;
         }
     }
-    return true;
 }
 
 // Reads the RIFF wrapper, if there is one, and the header chunk; sets the
@@ -297,55 +348,31 @@ const char* readHeader(ByteCursor& cursor, QMidiFile& file, quint16& trackCount,
     return nullptr;
 }
 
-// One track chunk read by the merging reader: the position in the chunk,
-// the running status, and the tick and status of the event it stands at.
+// One track chunk read by the merging reader: its decoder, standing at the
+// event the stream offers next, and the tick of the last event taken.
 struct TrackStream {
-    ByteCursor cursor;
+    TrackDecoder decoder;
     int track = 0;
-    qint64 tick = 0;
-    quint8 runningStatus = 0;
-    qint64 lastPosition = -1;
-    quint8 status = 0;
-    quint8 metaType = 0;
+    qint64 lastEventTick = -1;
 };
 
 enum class StreamStep { Event, End, HandOver };
 
-// Moves to the track's next event that makes one in the model, as readTrack
-// reads it. End at the End of Track or the chunk's end; HandOver where
-// readTrack would trace.
-StreamStep nextEvent(QMidiFile& file, TrackStream& stream) {
-    ByteCursor& cursor = stream.cursor;
-    for (;;) {
-        if (cursor.position >= cursor.limit)
-            return StreamStep::End;
-        quint32 delta = 0;
-        quint8 status = 0;
-        if (!cursor.readVariableLengthQuantity(delta) || !cursor.readByte(status))
-            return StreamStep::HandOver;
-        if (status < 0x80) {
-            --cursor.position;
-            status = stream.runningStatus;
-        }
-        if (cursor.position == stream.lastPosition)
-            return StreamStep::HandOver;
-        stream.lastPosition = cursor.position;
-        stream.tick += delta;
-        if (stream.tick > INT_MAX)
-            return StreamStep::HandOver;
-        stream.runningStatus = status;
-        if (status < 0x80 || (status > 0xF0 && status != 0xF7 && status != 0xFF))
-            continue; // creates nothing
-        if (status == 0xFF) {
-            if (!cursor.readByte(stream.metaType))
-                return StreamStep::HandOver;
-            if (stream.metaType == 0x2F) {
-                QMidiFileInternals::endOfTrackTicks(file).insert(stream.track, int(stream.tick));
-                return StreamStep::End;
-            }
-        }
-        stream.status = status;
-        return StreamStep::Event;
+// Moves to the track's next event that makes one in the model. End at the
+// End of Track or the chunk's end; HandOver where readTrack would trace.
+Q_ALWAYS_INLINE StreamStep nextEvent(QMidiFile& file, TrackStream& stream) {
+    switch (stream.decoder.next()) {
+    case TrackDecoder::Step::Event:
+        return stream.decoder.maskedDataBytes ? StreamStep::HandOver : StreamStep::Event;
+    case TrackDecoder::Step::EndOfTrack:
+        QMidiFileInternals::endOfTrackTicks(file).insert(stream.track, int(stream.decoder.tick));
+        QMidiFileInternals::lastLoadedEventTicks(file).insert(stream.track,
+                                                              int(stream.lastEventTick));
+        return StreamStep::End;
+    case TrackDecoder::Step::EndOfChunk:
+        return StreamStep::End;
+    default:
+        return StreamStep::HandOver;
     }
 }
 
@@ -394,49 +421,13 @@ private:
     qsizetype count = 0;
 };
 
-// Creates the event the stream stands at; false where readTrack would trace.
-bool takeEvent(QMidiFile& file, EventPieces& events, TrackStream& stream) {
-    ByteCursor& cursor = stream.cursor;
-    const quint8 status = stream.status;
-    auto* event = new QMidiEvent;
-    event->track = stream.track;
-    event->tick = int(stream.tick);
-    std::unique_ptr<QMidiEvent> owner(event);
-    if (status < 0xF0) {
-        const int kind = status >> 4;
-        quint8 first = 0;
-        quint8 second = 0;
-        const bool oneDataByte = kind == 0xC || kind == 0xD;
-        if (!cursor.readByte(first) || (!oneDataByte && !cursor.readByte(second)) ||
-            ((first | second) & 0x80))
-            return false;
-        event->setMessage(quint32(status) | quint32(first) << 8 | quint32(second) << 16);
-        if (event->type == QMidiEvent::NoteOn && second == 0) {
-            event->type = QMidiEvent::NoteOff;
-            event->velocity = 64;
-        }
-    } else {
-        quint32 length = 0;
-        if (!cursor.readVariableLengthQuantity(length) ||
-            cursor.limit - cursor.position < qint64(length))
-            return false;
-        const char* payload = reinterpret_cast<const char*>(cursor.bytes + cursor.position);
-        cursor.position += length;
-        if (status == 0xFF) {
-            event->type = QMidiEvent::Meta;
-            event->number = stream.metaType;
-            event->data = QByteArray(payload, qsizetype(length));
-        } else {
-            event->type = QMidiEvent::SysEx;
-            event->data = QByteArray(1, char(status));
-            event->data.reserve(qsizetype(length) + 1);
-            event->data.append(payload, qsizetype(length));
-        }
-    }
-    events.append(owner.release());
-    if (stream.track == 0 && status == 0xFF && stream.metaType == 0x51)
+// Creates the event the stream stands at.
+void takeEvent(QMidiFile& file, EventPieces& events, TrackStream& stream) {
+    QMidiEvent* event = stream.decoder.makeEvent(stream.track);
+    events.append(event);
+    stream.lastEventTick = stream.decoder.tick;
+    if (stream.track == 0 && stream.decoder.isTempoEvent())
         file.tempoEventList.append(event);
-    return true;
 }
 
 // Reads a file whose tracks are all whole and well formed, merging the
@@ -466,7 +457,7 @@ bool readMergingTracks(QMidiFile& file, const QByteArray& input) {
         if (end > cursor.size)
             return false;
         cursor.limit = end;
-        TrackStream stream{cursor};
+        TrackStream stream{TrackDecoder(cursor)};
         stream.track = file.createTrack();
         streams.push_back(stream);
         chunkStart = end;
@@ -487,16 +478,19 @@ bool readMergingTracks(QMidiFile& file, const QByteArray& input) {
             return false;
         }
     }
+    // The streams lie in track order, so the lower address is the lower
+    // track.
     const auto before = [](const TrackStream* a, const TrackStream* b) {
-        return a->tick < b->tick || (a->tick == b->tick && a->track < b->track);
+        return a->decoder.tick < b->decoder.tick || (a->decoder.tick == b->decoder.tick && a < b);
     };
     std::sort(heap.begin(), heap.end(), before); // a sorted array is a heap
     EventPieces events;
     const qsizetype eventLimit = eventLimitOfLoads;
     while (!heap.empty()) {
         TrackStream* top = heap.front();
-        if (events.size() >= eventLimit || !takeEvent(file, events, *top))
+        if (events.size() >= eventLimit)
             return false;
+        takeEvent(file, events, *top);
         const StreamStep step = nextEvent(file, *top);
         if (step == StreamStep::HandOver)
             return false;
@@ -682,6 +676,7 @@ bool writeTracksInOnePass(const QMidiFile& file, const QByteArray& header, QByte
         qint64 endDelta = 0;
         qint64 size = 0;
         char* write = nullptr;
+        bool hasEvents = false;
     };
     std::vector<Track> tracks;
     QHash<int, int> indexOfTrack;
@@ -723,10 +718,11 @@ bool writeTracksInOnePass(const QMidiFile& file, const QByteArray& header, QByte
             return false;
         track->size += variableLengthQuantitySize(quint32(delta)) + eventByteCount(*event);
         track->previousTick = event->tick;
+        track->hasEvents = true;
     }
-    const QHash<int, int>& ends = QMidiFileInternals::endOfTrackTicks(file);
     for (Track& track : tracks) {
-        const qint64 endTick = std::max<qint64>(track.previousTick, ends.value(track.number, 0));
+        const qint64 endTick = QMidiFileInternals::endTickToWrite(
+            file, track.number, track.previousTick, track.hasEvents);
         track.endDelta = endTick - track.previousTick;
         if (track.endDelta > maxVariableLengthQuantity)
             return false;
@@ -799,6 +795,15 @@ bool QMidiFileInternals::loadFromData(QMidiFile& file, const QByteArray& bytes, 
     return complete;
 }
 
+bool QMidiFileInternals::loadMergingOnly(QMidiFile& file, const QByteArray& bytes) {
+    file.clear();
+    file.sortDisabled = true;
+    const bool read = readMergingTracks(file, bytes);
+    file.sortDisabled = false;
+    file.sort();
+    return read;
+}
+
 qsizetype QMidiFileInternals::eventLimit() {
     return eventLimitOfLoads;
 }
@@ -852,7 +857,6 @@ bool QMidiFileInternals::saveToData(const QMidiFile& file, QByteArray* out, bool
     const int fileFormat = file.fileFormat;
     const int divisionType = file.divisionType;
     const int resolution = file.resolution;
-    const QHash<int, int>& endOfTrackTicks = file.endOfTrackTicks;
     if (trackList.size() > 0xFFFF) {
         qDebug() << "QMidiFile::save: too many tracks" << trackList.size();
         return false;
@@ -927,10 +931,10 @@ bool QMidiFileInternals::saveToData(const QMidiFile& file, QByteArray* out, bool
             appendEventBytes(bytes, *event);
             previousTick = event->tick;
         }
-        // End of Track where the file that was read had it, and never before
-        // the track's last event.
-        qint64 endTick = events.isEmpty() ? 0 : events.last()->tick;
-        endTick = std::max<qint64>(endTick, endOfTrackTicks.value(track, 0));
+        // End of Track where the file that was read had it while the track's
+        // last events are there, and never before the track's last event.
+        const qint64 endTick = QMidiFileInternals::endTickToWrite(
+            file, track, events.isEmpty() ? 0 : events.last()->tick, !events.isEmpty());
         const qint64 endDelta = endTick - previousTick;
         if (endDelta < 0 || endDelta > maxVariableLengthQuantity) {
             qDebug() << "QMidiFile::save: end of track" << track << "cannot be written";

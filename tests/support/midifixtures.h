@@ -73,6 +73,20 @@ inline QByteArray runningStatus() {
                                                         "00 FF2F00"));
 }
 
+// Running status that carries on past a text meta event, a
+// system-exclusive message and a track name: the notes after them continue
+// the note ons, the note offs as note ons with velocity 0.
+inline QByteArray runningStatusAcrossMeta() {
+    return header("0000 0001 0060") + chunk("MTrk", hex("00 92 3C 40"
+                                                        "00 FF01 02 7070"
+                                                        "00 3E 40"
+                                                        "30 F0 03 7E 01 F7"
+                                                        "30 3C 00"
+                                                        "00 FF03 01 41"
+                                                        "00 3E 00"
+                                                        "00 FF2F00"));
+}
+
 // Note on with velocity 0, with its own status byte.
 inline QByteArray velocityZero() {
     return header("0000 0001 01E0") + chunk("MTrk", hex("00 92 45 00 00 FF2F00"));
@@ -264,6 +278,7 @@ struct Named {
 inline QList<Named> all() {
     return {{"writerForm", writerForm()},
             {"runningStatus", runningStatus()},
+            {"runningStatusAcrossMeta", runningStatusAcrossMeta()},
             {"velocityZero", velocityZero()},
             {"twoTracks", twoTracks()},
             {"smpte25", smpte25()},
