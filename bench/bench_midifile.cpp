@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     // event that fills the file to its size cap. Their peak must stay within
     // the 2 GB budget.
     if (!quick) {
-        const qsizetype limit = QMidiFile::maxEventCount;
+        const qsizetype limit = QMidiFile::kMaxEventCount;
         const auto track = [](const char* first, const char* next, qsizetype repeats,
                               const QByteArray& tail) {
             QByteArray body = QByteArray::fromHex(first);
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
         // running status.
         const QByteArray metas = track("00903CC000FF010141", "00FF010141", limit / 2 - 2, {});
         const qint64 room =
-            QMidiFile::maxFileSize - two.size() - metas.size() - 8 - (5 + 5 * (limit / 2 - 1)) - 6;
+            QMidiFile::kMaxFileSize - two.size() - metas.size() - 8 - (5 + 5 * (limit / 2 - 1)) - 6;
         QByteArray sysex = QByteArray::fromHex("00F0");
         for (int shift = 21; shift >= 0; shift -= 7)
             sysex.append(char(((room >> shift) & 0x7F) | (shift ? 0x80 : 0)));

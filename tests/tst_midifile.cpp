@@ -77,7 +77,7 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
-const QStringList writerFormEvents = {
+const QStringList kWriterFormEvents = {
     "0@0 meta 3 54657374", "0@0 meta 81 07A120",       "0@0 pc 0 5",       "0@0 on 0 60 64",
     "0@480 off 0 60 64",   "0@480 cc 0 7 100",         "0@480 pw 0 8192",  "0@480 cp 0 100",
     "0@480 kp 0 60 32",    "0@480 sysex F07E7F0901F7", "0@680 on 1 62 80", "0@17063 off 1 62 64"};
@@ -705,8 +705,8 @@ void TestMidiFile::load_data() {
 
     const int ppq = QMidiFile::PPQ;
     QTest::newRow("format 0, 480 ppq")
-        << writerForm() << true << 0 << ppq << 480 << 1 << writerFormEvents << QString("");
-    QTest::newRow("RMID") << rmid() << true << 0 << ppq << 480 << 1 << writerFormEvents
+        << writerForm() << true << 0 << ppq << 480 << 1 << kWriterFormEvents << QString("");
+    QTest::newRow("RMID") << rmid() << true << 0 << ppq << 480 << 1 << kWriterFormEvents
                           << QString("");
     QTest::newRow("running status")
         << runningStatus() << true << 0 << ppq << 96 << 1
@@ -756,7 +756,7 @@ void TestMidiFile::load_data() {
         << ppq << 480 << 1 << QStringList({"0@0 on 0 60 64"})
         << QString("QMidiFile::load: track 0 claims more bytes than the file has");
     QTest::newRow("file cut inside an event")
-        << writerForm().chopped(7) << false << 0 << ppq << 480 << 1 << writerFormEvents.mid(0, 11)
+        << writerForm().chopped(7) << false << 0 << ppq << 480 << 1 << kWriterFormEvents.mid(0, 11)
         << QString("QMidiFile::load: track 0 ends inside an event");
     QTest::newRow("declared lengths beyond the input")
         << hugeLengths() << false << 1 << ppq << 480 << 2 << QStringList({"0@0 on 0 60 64"})
@@ -887,9 +887,9 @@ void TestMidiFile::loadFromFile() {
     const QString wrapped = writeFile(dir, "wrapped.rmi", rmid());
     QMidiFile file;
     QVERIFY(file.load(plain));
-    QCOMPARE(describeAll(file), writerFormEvents);
+    QCOMPARE(describeAll(file), kWriterFormEvents);
     QVERIFY(file.load(wrapped));
-    QCOMPARE(describeAll(file), writerFormEvents);
+    QCOMPARE(describeAll(file), kWriterFormEvents);
     QVERIFY(!file.load(writeFile(dir, "cut.mid", truncatedTrack())));
     QCOMPARE(file.eventList.size(), 2);
     QVERIFY(!file.sortDisabled);
@@ -911,7 +911,7 @@ void TestMidiFile::loadRefusesNonRegularFiles() {
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QVERIFY(!file.load(fifo));
     const QString big = writeFile(dir, "big.mid", writerForm());
-    QVERIFY(QFile::resize(big, QMidiFile::maxFileSize + 1)); // sparse
+    QVERIFY(QFile::resize(big, QMidiFile::kMaxFileSize + 1)); // sparse
     QVERIFY(!file.load(big));
     QVERIFY(file.eventList.isEmpty());
 }
@@ -952,11 +952,11 @@ void TestMidiFile::eventLimit() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, fromFile);
     QFETCH(int, extra);
-    QCOMPARE(QMidiFileInternals::eventLimit(), QMidiFile::maxEventCount);
-    QVERIFY(QMidiFile::maxEventCount >= 1000000); // above any real file
+    QCOMPARE(QMidiFileInternals::eventLimit(), QMidiFile::kMaxEventCount);
+    QVERIFY(QMidiFile::kMaxEventCount >= 1000000); // above any real file
     QMidiFileInternals::setEventLimit(1000);
     const auto restore =
-        qScopeGuard([] { QMidiFileInternals::setEventLimit(QMidiFile::maxEventCount); });
+        qScopeGuard([] { QMidiFileInternals::setEventLimit(QMidiFile::kMaxEventCount); });
     TraceRecorder recorder;
     QMidiFile file;
     file.createNoteOnEvent(0, 0, 0, 1, 1);

@@ -27,9 +27,9 @@ namespace {
 // the next event. A block is one huge page where the system offers them (a
 // load then takes one page fault per block instead of 512); elsewhere, pages
 // of a block that no event has touched take no memory.
-constexpr std::size_t blockSize = 2 * 1024 * 1024;
-constexpr std::size_t slotSize = sizeof(QMidiEvent);
-static_assert(slotSize % alignof(QMidiEvent) == 0, "slots keep the event's alignment");
+constexpr std::size_t kBlockSize = 2 * 1024 * 1024;
+constexpr std::size_t kSlotSize = sizeof(QMidiEvent);
+static_assert(kSlotSize % alignof(QMidiEvent) == 0, "slots keep the event's alignment");
 
 struct FreeSlot {
     FreeSlot* next;
@@ -44,26 +44,26 @@ struct Block {
     bool listed;
 };
 
-constexpr std::size_t firstSlot = (sizeof(Block) + alignof(std::max_align_t) - 1) /
-                                  alignof(std::max_align_t) * alignof(std::max_align_t);
-constexpr std::size_t slotsPerBlock = (blockSize - firstSlot) / slotSize;
+constexpr std::size_t kFirstSlot = (sizeof(Block) + alignof(std::max_align_t) - 1) /
+                                   alignof(std::max_align_t) * alignof(std::max_align_t);
+constexpr std::size_t kSlotsPerBlock = (kBlockSize - kFirstSlot) / kSlotSize;
 
 // A block-sized mapping at a multiple of the block size: twice the size is
 // mapped, and what lies before and after the aligned block is unmapped.
 Block* mapBlock() {
     void* mapped =
-        mmap(nullptr, 2 * blockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, 2 * kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + blockSize - 1) & ~std::uintptr_t(blockSize - 1);
+    const std::uintptr_t aligned = (start + kBlockSize - 1) & ~std::uintptr_t(kBlockSize - 1);
     if (aligned > start)
         munmap(mapped, aligned - start);
-    const std::uintptr_t end = start + 2 * blockSize;
-    if (end > aligned + blockSize)
-        munmap(reinterpret_cast<void*>(aligned + blockSize), end - aligned - blockSize);
+    const std::uintptr_t end = start + 2 * kBlockSize;
+    if (end > aligned + kBlockSize)
+        munmap(reinterpret_cast<void*>(aligned + kBlockSize), end - aligned - kBlockSize);
     // Only advice: without huge pages the block stays in small ones.
-    madvise(reinterpret_cast<void*>(aligned), blockSize, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(aligned), kBlockSize, MADV_HUGEPAGE);
     return reinterpret_cast<Block*>(aligned);
 }
 
@@ -100,7 +100,7 @@ struct Pool {
             block = mapBlock();
             if (!block)
                 throw std::bad_alloc();
-            mappedBytes += blockSize;
+            mappedBytes += kBlockSize;
             block->freeSlots = nullptr;
             block->carved = 0;
             block->live = 0;
@@ -111,18 +111,18 @@ struct Pool {
             slot = block->freeSlots;
             block->freeSlots = block->freeSlots->next;
         } else {
-            slot = reinterpret_cast<char*>(block) + firstSlot + block->carved * slotSize;
+            slot = reinterpret_cast<char*>(block) + kFirstSlot + block->carved * kSlotSize;
             ++block->carved;
         }
         ++block->live;
-        if (!block->freeSlots && block->carved == slotsPerBlock)
+        if (!block->freeSlots && block->carved == kSlotsPerBlock)
             unlist(block);
         return slot;
     }
 
     void release(void* pointer) {
         auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(pointer) &
-                                               ~std::uintptr_t(blockSize - 1));
+                                               ~std::uintptr_t(kBlockSize - 1));
         std::lock_guard<std::mutex> lock(mutex);
         auto* slot = static_cast<FreeSlot*>(pointer);
         slot->next = block->freeSlots;
@@ -132,8 +132,8 @@ struct Pool {
             list(block);
         if (block->live == 0 && withRoomCount > 1) {
             unlist(block);
-            munmap(block, blockSize);
-            mappedBytes -= blockSize;
+            munmap(block, kBlockSize);
+            mappedBytes -= kBlockSize;
         }
     }
 };
@@ -160,7 +160,7 @@ std::size_t qmidiEventBlockBytes() {
 
 void* QMidiEvent::operator new(std::size_t size) {
 #ifndef QMIDIEVENT_PLAIN_ALLOCATION
-    if (size == slotSize)
+    if (size == kSlotSize)
         return pool().allocate();
 #endif
     return ::operator new(size);
@@ -171,7 +171,7 @@ void QMidiEvent::operator delete(void* pointer, std::size_t size) noexcept {
     if (!pointer)
         return;
 #ifndef QMIDIEVENT_PLAIN_ALLOCATION
-    if (size == slotSize) {
+    if (size == kSlotSize) {
         pool().release(pointer);
         return;
     }

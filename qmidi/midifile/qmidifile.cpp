@@ -63,7 +63,7 @@ QMidiFile::~QMidiFile() {
 }
 
 void QMidiFile::tempoMapChanged() {
-    ++tempoMapGeneration;
+    ++tempoMapGeneration_;
 }
 
 void QMidiFile::clear() {
@@ -72,8 +72,8 @@ void QMidiFile::clear() {
     eventList.clear();
     tempoEventList.clear();
     trackList.clear();
-    endOfTrackTicks.clear();
-    lastLoadedEventTicks.clear();
+    endOfTrackTicks_.clear();
+    lastLoadedEventTicks_.clear();
     divisionType = PPQ;
     resolution = 0;
     fileFormat = 1;
@@ -90,8 +90,8 @@ void QMidiFile::removeTrack(int track) {
     // A removed track's end goes with it: a track made again under the same
     // number ends at its own events.
     if (!trackList.contains(track)) {
-        endOfTrackTicks.remove(track);
-        lastLoadedEventTicks.remove(track);
+        endOfTrackTicks_.remove(track);
+        lastLoadedEventTicks_.remove(track);
     }
 }
 
@@ -377,29 +377,29 @@ QMidiFile* QMidiFile::oneTrackPerVoice() const {
         file->addEvent(event->tick, copy);
     }
     // Every voice track ends where the file did, so the song keeps its length.
-    if (!endOfTrackTicks.isEmpty()) {
-        const int end = *std::max_element(endOfTrackTicks.cbegin(), endOfTrackTicks.cend());
+    if (!endOfTrackTicks_.isEmpty()) {
+        const int end = *std::max_element(endOfTrackTicks_.cbegin(), endOfTrackTicks_.cend());
         for (int track : file->trackList)
-            file->endOfTrackTicks.insert(track, end);
+            file->endOfTrackTicks_.insert(track, end);
     }
     file->sortDisabled = false;
     file->sort();
     // Each voice track keeps that end while its last events are there.
-    if (!endOfTrackTicks.isEmpty()) {
+    if (!endOfTrackTicks_.isEmpty()) {
         for (int track : file->trackList)
-            file->lastLoadedEventTicks.insert(track, -1);
+            file->lastLoadedEventTicks_.insert(track, -1);
         for (const QMidiEvent* event : file->eventList)
-            file->lastLoadedEventTicks.insert(event->track, event->tick);
+            file->lastLoadedEventTicks_.insert(event->track, event->tick);
     }
     return file;
 }
 
 qint64 QMidiFileInternals::endTickToWrite(const QMidiFile& file, int track, qint64 lastTick,
                                           bool hasEvents) {
-    const auto end = file.endOfTrackTicks.constFind(track);
-    if (end == file.endOfTrackTicks.cend())
+    const auto end = file.endOfTrackTicks_.constFind(track);
+    if (end == file.endOfTrackTicks_.cend())
         return lastTick;
-    const int lastLoaded = file.lastLoadedEventTicks.value(track, -1);
+    const int lastLoaded = file.lastLoadedEventTicks_.value(track, -1);
     if (lastLoaded >= 0 && (!hasEvents || lastTick < lastLoaded))
         return lastTick; // the events at the track's end were removed
     return std::max<qint64>(lastTick, end.value());
@@ -408,16 +408,16 @@ qint64 QMidiFileInternals::endTickToWrite(const QMidiFile& file, int track, qint
 std::shared_ptr<const QMidiTempoTable> QMidiFileInternals::tempoTable(const QMidiFile& file) {
     if (file.divisionType != QMidiFile::PPQ || file.resolution <= 0)
         return nullptr;
-    QMutexLocker lock(&file.tempoTableLock);
-    const std::shared_ptr<const QMidiTempoTable>& kept = file.tempoTable;
+    QMutexLocker lock(&file.tempoTableLock_);
+    const std::shared_ptr<const QMidiTempoTable>& kept = file.tempoTable_;
     if (kept && kept->listData == file.tempoEventList.constData() &&
         kept->listSize == file.tempoEventList.size() &&
-        kept->generation == file.tempoMapGeneration && kept->resolution == file.resolution)
+        kept->generation == file.tempoMapGeneration_ && kept->resolution == file.resolution)
         return kept;
     auto table = std::make_shared<QMidiTempoTable>();
     table->listData = file.tempoEventList.constData();
     table->listSize = file.tempoEventList.size();
-    table->generation = file.tempoMapGeneration;
+    table->generation = file.tempoMapGeneration_;
     table->resolution = file.resolution;
     // The walk of timeFromTick over the whole map, keeping its state after
     // every tempo event that has a usable value.
@@ -441,7 +441,7 @@ std::shared_ptr<const QMidiTempoTable> QMidiFileInternals::tempoTable(const QMid
         previousTick = event->tick;
         table->steps.push_back({previousTick, seconds, bpm});
     }
-    file.tempoTable = table;
+    file.tempoTable_ = table;
     return table;
 }
 

@@ -21,13 +21,13 @@ public:
     enum DivisionType { PPQ = 0, SMPTE24 = -24, SMPTE25 = -25, SMPTE30DROP = -29, SMPTE30 = -30 };
 
     // Largest file load(QString) accepts; larger ones are refused.
-    static constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
+    static constexpr qint64 kMaxFileSize = qint64(256) * 1024 * 1024;
     // Most events a load reads; a file with more is refused while it is read,
     // with the model cleared. It bounds a load's memory: at most about 125
     // bytes per event while loading (the record 72, its pointer in the
     // growing list up to 16, the sort's buffer 8, the smallest payload 32),
     // 1.4 GB, plus the file's bytes and one copy of its payloads: within 2 GB.
-    static constexpr qsizetype maxEventCount = 11000000;
+    static constexpr qsizetype kMaxEventCount = 11000000;
 
     QMidiFile();
     ~QMidiFile();
@@ -117,14 +117,14 @@ private:
     // while the track still holds an event at or after that last event, so
     // a song keeps its length; once a caller removes the events at its end,
     // the track ends at what remains. removeTrack forgets a track's entries.
-    QHash<int, int> endOfTrackTicks;
-    QHash<int, int> lastLoadedEventTicks;
+    QHash<int, int> endOfTrackTicks_;
+    QHash<int, int> lastLoadedEventTicks_;
 
     // The tempo map's running times (see the conversions); the lock lets
     // several threads convert at once.
-    mutable QMutex tempoTableLock;
-    mutable std::shared_ptr<const struct QMidiTempoTable> tempoTable;
-    quint64 tempoMapGeneration = 0;
+    mutable QMutex tempoTableLock_;
+    mutable std::shared_ptr<const struct QMidiTempoTable> tempoTable_;
+    quint64 tempoMapGeneration_ = 0;
 };
 
 // Orders events by ascending tick, despite its name.

@@ -36,12 +36,12 @@ struct QMidiTempoTable {
 };
 
 struct QMidiFileInternals {
-    static QHash<int, int>& endOfTrackTicks(QMidiFile& file) { return file.endOfTrackTicks; }
+    static QHash<int, int>& endOfTrackTicks(QMidiFile& file) { return file.endOfTrackTicks_; }
     static const QHash<int, int>& endOfTrackTicks(const QMidiFile& file) {
-        return file.endOfTrackTicks;
+        return file.endOfTrackTicks_;
     }
     static QHash<int, int>& lastLoadedEventTicks(QMidiFile& file) {
-        return file.lastLoadedEventTicks;
+        return file.lastLoadedEventTicks_;
     }
     // The tick at which the writer ends a track whose last event is at
     // lastTick (hasEvents false: the track holds no event): the loaded End
@@ -59,7 +59,7 @@ struct QMidiFileInternals {
     // The merging reader alone, without the track-by-track reader behind it:
     // false where it hands a file over.
     static bool loadMergingOnly(QMidiFile& file, const QByteArray& bytes);
-    // The most events a load reads, maxEventCount unless a test lowers it.
+    // The most events a load reads, kMaxEventCount unless a test lowers it.
     static qsizetype eventLimit();
     static void setEventLimit(qsizetype limit);
 };

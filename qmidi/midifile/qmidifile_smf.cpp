@@ -21,7 +21,7 @@
 namespace {
 
 // The largest value a variable-length quantity of four bytes holds.
-constexpr quint32 maxVariableLengthQuantity = 0x0FFFFFFF;
+constexpr quint32 kMaxVariableLengthQuantity = 0x0FFFFFFF;
 
 int variableLengthQuantitySize(quint32 value) {
     return value < 0x80 ? 1 : value < 0x4000 ? 2 : value < 0x200000 ? 3 : 4;
@@ -117,7 +117,7 @@ public:
     qint64 limit;
 };
 
-std::atomic<qsizetype> eventLimitOfLoads{QMidiFile::maxEventCount};
+std::atomic<qsizetype> eventLimitOfLoads{QMidiFile::kMaxEventCount};
 
 // The event grammar of a track chunk, shared by both readers: delta times,
 // running status, the data bytes of channel messages, and the lengths of
@@ -151,11 +151,11 @@ public:
             if (status < 0x80) {
                 // Running status: this byte is the event's first data byte.
                 --cursor.position;
-                status = runningStatus;
+                status = runningStatus_;
             }
-            if (cursor.position == lastPosition)
+            if (cursor.position == lastPosition_)
                 return Step::NoProgress;
-            lastPosition = cursor.position;
+            lastPosition_ = cursor.position;
             tick += delta;
             if (tick > INT_MAX)
                 return Step::PastTick;
@@ -165,21 +165,21 @@ public:
                 // Only a channel message's status byte carries over to the
                 // data bytes that follow; meta, system-exclusive and other
                 // system events leave the running status as it was.
-                runningStatus = status;
+                runningStatus_ = status;
                 return readChannelMessage(status);
             }
             if (status == 0xF0 || status == 0xF7) {
-                kind = Kind::SysEx;
-                this->status = status;
+                kind_ = Kind::SysEx;
+                this->status_ = status;
                 return readPayload();
             }
             if (status == 0xFF) {
-                if (!cursor.readByte(metaType))
+                if (!cursor.readByte(metaType_))
                     return Step::Truncated;
-                if (metaType == 0x2F)
+                if (metaType_ == 0x2F)
                     return Step::EndOfTrack;
-                kind = Kind::Meta;
-                this->status = status;
+                kind_ = Kind::Meta;
+                this->status_ = status;
                 return readPayload();
             }
             // 0xF1 to 0xF6 and 0xF8 to 0xFE carry nothing in a file: ignored.
@@ -193,30 +193,30 @@ public:
         auto* event = new QMidiEvent;
         event->track = track;
         event->tick = int(tick);
-        switch (kind) {
+        switch (kind_) {
         case Kind::Channel:
-            event->setMessage(quint32(status) | quint32(first) << 8 | quint32(second) << 16);
-            if (event->type == QMidiEvent::NoteOn && second == 0) {
+            event->setMessage(quint32(status_) | quint32(first_) << 8 | quint32(second_) << 16);
+            if (event->type == QMidiEvent::NoteOn && second_ == 0) {
                 event->type = QMidiEvent::NoteOff;
                 event->velocity = 64;
             }
             break;
         case Kind::Meta:
             event->type = QMidiEvent::Meta;
-            event->number = metaType;
-            event->data = QByteArray(payload, qsizetype(length));
+            event->number = metaType_;
+            event->data = QByteArray(payload_, qsizetype(length_));
             break;
         case Kind::SysEx:
             event->type = QMidiEvent::SysEx;
-            event->data = QByteArray(1, char(status));
-            event->data.reserve(qsizetype(length) + 1);
-            event->data.append(payload, qsizetype(length));
+            event->data = QByteArray(1, char(status_));
+            event->data.reserve(qsizetype(length_) + 1);
+            event->data.append(payload_, qsizetype(length_));
             break;
         }
         return event;
     }
 
-    bool isTempoEvent() const { return kind == Kind::Meta && metaType == 0x51; }
+    bool isTempoEvent() const { return kind_ == Kind::Meta && metaType_ == 0x51; }
 
     ByteCursor cursor;
     // The tick of the event read last.
@@ -227,41 +227,41 @@ public:
 
 private:
     Q_ALWAYS_INLINE Step readChannelMessage(quint8 channelStatus) {
-        kind = Kind::Channel;
-        status = channelStatus;
+        kind_ = Kind::Channel;
+        status_ = channelStatus;
         const int messageKind = channelStatus >> 4;
-        first = 0;
-        second = 0;
+        first_ = 0;
+        second_ = 0;
         const bool oneDataByte = messageKind == 0xC || messageKind == 0xD;
-        if (!cursor.readByte(first) || (!oneDataByte && !cursor.readByte(second)))
+        if (!cursor.readByte(first_) || (!oneDataByte && !cursor.readByte(second_)))
             return Step::Truncated;
-        if ((first | second) & 0x80) {
+        if ((first_ | second_) & 0x80) {
             maskedDataBytes = true;
-            first &= 0x7F;
-            second &= 0x7F;
+            first_ &= 0x7F;
+            second_ &= 0x7F;
         }
         return Step::Event;
     }
 
     // A length (VLQ) and that many bytes, which must lie within the chunk.
     Q_ALWAYS_INLINE Step readPayload() {
-        if (!cursor.readVariableLengthQuantity(length) ||
-            cursor.limit - cursor.position < qint64(length))
+        if (!cursor.readVariableLengthQuantity(length_) ||
+            cursor.limit - cursor.position < qint64(length_))
             return Step::Truncated;
-        payload = reinterpret_cast<const char*>(cursor.bytes + cursor.position);
-        cursor.position += length;
+        payload_ = reinterpret_cast<const char*>(cursor.bytes + cursor.position);
+        cursor.position += length_;
         return Step::Event;
     }
 
-    quint8 runningStatus = 0;
-    qint64 lastPosition = -1;
-    Kind kind = Kind::Channel;
-    quint8 status = 0;
-    quint8 first = 0;
-    quint8 second = 0;
-    quint8 metaType = 0;
-    quint32 length = 0;
-    const char* payload = nullptr;
+    quint8 runningStatus_ = 0;
+    qint64 lastPosition_ = -1;
+    Kind kind_ = Kind::Channel;
+    quint8 status_ = 0;
+    quint8 first_ = 0;
+    quint8 second_ = 0;
+    quint8 metaType_ = 0;
+    quint32 length_ = 0;
+    const char* payload_ = nullptr;
 };
 
 // Reads the events of one track chunk, whose bytes the cursor's limit bounds.
@@ -383,42 +383,42 @@ Q_ALWAYS_INLINE StreamStep nextEvent(QMidiFile& file, TrackStream& stream) {
 class EventPieces {
 public:
     void append(QMidiEvent* event) {
-        if (used == pieceSize) {
-            pieces.emplace_back(new QMidiEvent*[pieceSize]);
-            used = 0;
+        if (used_ == kPieceSize) {
+            pieces_.emplace_back(new QMidiEvent*[kPieceSize]);
+            used_ = 0;
         }
-        pieces.back()[used++] = event;
-        ++count;
+        pieces_.back()[used_++] = event;
+        ++count_;
     }
     void moveTo(QList<QMidiEvent*>& list) {
         list = QList<QMidiEvent*>();
-        list.reserve(count); // exactly count, which resize alone would round up
-        list.resize(count);
+        list.reserve(count_); // exactly count, which resize alone would round up
+        list.resize(count_);
         QMidiEvent** out = list.data();
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const std::size_t size = i + 1 == pieces.size() ? used : pieceSize;
-            out = std::copy_n(pieces[i].get(), size, out);
-            pieces[i].reset();
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            const std::size_t size = i + 1 == pieces_.size() ? used_ : kPieceSize;
+            out = std::copy_n(pieces_[i].get(), size, out);
+            pieces_[i].reset();
         }
-        pieces.clear();
-        used = pieceSize;
-        count = 0;
+        pieces_.clear();
+        used_ = kPieceSize;
+        count_ = 0;
     }
-    qsizetype size() const { return count; }
+    qsizetype size() const { return count_; }
     // Deletes the events not yet moved.
     ~EventPieces() {
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const std::size_t size = i + 1 == pieces.size() ? used : pieceSize;
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            const std::size_t size = i + 1 == pieces_.size() ? used_ : kPieceSize;
             for (std::size_t k = 0; k < size; ++k)
-                delete pieces[i][k];
+                delete pieces_[i][k];
         }
     }
 
 private:
-    static constexpr std::size_t pieceSize = 65536;
-    std::vector<std::unique_ptr<QMidiEvent*[]>> pieces;
-    std::size_t used = pieceSize;
-    qsizetype count = 0;
+    static constexpr std::size_t kPieceSize = 65536;
+    std::vector<std::unique_ptr<QMidiEvent*[]>> pieces_;
+    std::size_t used_ = kPieceSize;
+    qsizetype count_ = 0;
 };
 
 // Creates the event the stream stands at.
@@ -591,7 +591,7 @@ EventCheck checkEvent(const QMidiEvent& event, bool trace) {
                          << "would be written as End of Track";
             return EventCheck::Refused;
         }
-        if (quint64(event.data.size()) > maxVariableLengthQuantity) {
+        if (quint64(event.data.size()) > kMaxVariableLengthQuantity) {
             if (trace)
                 qDebug() << "QMidiFile::save: meta event too long";
             return EventCheck::Refused;
@@ -606,7 +606,7 @@ EventCheck checkEvent(const QMidiEvent& event, bool trace) {
                 qDebug() << "QMidiFile::save: system-exclusive event without its status byte";
             return EventCheck::Refused;
         }
-        if (quint64(event.data.size() - 1) > maxVariableLengthQuantity) {
+        if (quint64(event.data.size() - 1) > kMaxVariableLengthQuantity) {
             if (trace)
                 qDebug() << "QMidiFile::save: system-exclusive event too long";
             return EventCheck::Refused;
@@ -713,7 +713,7 @@ bool writeTracksInOnePass(const QMidiFile& file, const QByteArray& header, QByte
         if (!track)
             continue;
         const qint64 delta = event->tick - track->previousTick;
-        if (delta < 0 || delta > maxVariableLengthQuantity ||
+        if (delta < 0 || delta > kMaxVariableLengthQuantity ||
             checkEvent(*event, false) != EventCheck::Writable)
             return false;
         track->size += variableLengthQuantitySize(quint32(delta)) + eventByteCount(*event);
@@ -724,7 +724,7 @@ bool writeTracksInOnePass(const QMidiFile& file, const QByteArray& header, QByte
         const qint64 endTick = QMidiFileInternals::endTickToWrite(
             file, track.number, track.previousTick, track.hasEvents);
         track.endDelta = endTick - track.previousTick;
-        if (track.endDelta > maxVariableLengthQuantity)
+        if (track.endDelta > kMaxVariableLengthQuantity)
             return false;
         track.size += variableLengthQuantitySize(quint32(track.endDelta)) + 3;
         if (track.size > qint64(0xFFFFFFFF))
@@ -829,7 +829,7 @@ bool QMidiFile::load(QString fileName) {
         qDebug() << "QMidiFile::load: not a regular file" << fileName;
         return false;
     }
-    if (info.size() > maxFileSize) {
+    if (info.size() > kMaxFileSize) {
         qDebug() << "QMidiFile::load: file too large" << fileName << info.size();
         return false;
     }
@@ -840,7 +840,7 @@ bool QMidiFile::load(QString fileName) {
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    if (bytes.size() > maxFileSize) {
+    if (bytes.size() > kMaxFileSize) {
         qDebug() << "QMidiFile::load: file too large" << fileName << bytes.size();
         return false;
     }
@@ -923,7 +923,7 @@ bool QMidiFileInternals::saveToData(const QMidiFile& file, QByteArray* out, bool
                 break;
             }
             const qint64 delta = event->tick - previousTick;
-            if (delta > maxVariableLengthQuantity) {
+            if (delta > kMaxVariableLengthQuantity) {
                 qDebug() << "QMidiFile::save: delta time too large in track" << track;
                 return false;
             }
@@ -936,7 +936,7 @@ bool QMidiFileInternals::saveToData(const QMidiFile& file, QByteArray* out, bool
         const qint64 endTick = QMidiFileInternals::endTickToWrite(
             file, track, events.isEmpty() ? 0 : events.last()->tick, !events.isEmpty());
         const qint64 endDelta = endTick - previousTick;
-        if (endDelta < 0 || endDelta > maxVariableLengthQuantity) {
+        if (endDelta < 0 || endDelta > kMaxVariableLengthQuantity) {
             qDebug() << "QMidiFile::save: end of track" << track << "cannot be written";
             return false;
         }
