@@ -26,5 +26,5 @@ protected:
 
 private:
     // The press point relative to the frame's top-left corner, screen pixels.
-    QPoint dragPosition;
+    QPoint dragPosition; // NOLINT(readability-identifier-naming): the dialog's own name
 };
