@@ -12,6 +12,7 @@
 #include "midi/qmidiout.h"
 #include "platform/midistandin_testing.h"
 #include "protocol/deviceprotocol.h"
+#include "support/deviceparameters.h"
 #include "support/fakedevice.h"
 #include "support/midibytes.h"
 #include "support/tracerecorder.h"
@@ -379,44 +380,9 @@ void TestControls::rowsPointAtTheirProtocolEntries_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("controller");
 
-    // Channel 15, controllers 0 to 42 in order.
-    const char* const effect[] = {
-        "checkBox_line2_1",         "verticalSlider_line2_1_1", "verticalSlider_line2_1_2",
-        "verticalSlider_line2_1_3", "verticalSlider_line2_1_4", "checkBox_line2_2",
-        "line_pregain_mute",        "verticalSlider_line2_2_1", "checkBox_line2_3",
-        "verticalSlider_line2_3_1", "verticalSlider_line2_3_2", "verticalSlider_line2_3_3",
-        "verticalSlider_line2_3_4", "verticalSlider_line2_3_5", "checkBox_line2_4",
-        "verticalSlider_line2_4_1", "checkBox_line2_5",         "line_gain_mute",
-        "verticalSlider_line2_5_1", "checkBox_line_1",          "verticalSlider_line_1_1",
-        "verticalSlider_line_1_2",  "verticalSlider_line_1_3",  "verticalSlider_line_1_4",
-        "checkBox_line_2",          "mic_pregain_mute",         "verticalSlider_line_2_1",
-        "checkBox_line_3",          "verticalSlider_line_3_3",  "verticalSlider_line_3_5",
-        "verticalSlider_line_3_4",  "verticalSlider_line_3_6",  "verticalSlider_line_3_1",
-        "verticalSlider_line_3_2",  "checkBox_line_4",          "verticalSlider_line_4_1",
-        "verticalSlider_line_4_22", "verticalSlider_line_4_3",  "verticalSlider_line_4_4",
-        "verticalSlider_line_4_5",  "checkBox_line_5",          "mic_gain_mute",
-        "verticalSlider_line_5_1",
-    };
-    int controller = 0;
-    for (const char* name : effect) {
-        QTest::addRow("%s", name) << QString::fromLatin1(name) << 0xBF << controller;
-        ++controller;
-    }
-    // Channel 14, by the equaliser's rule.
-    for (bool mic : {false, true}) {
-        const QString enable = mic ? "checkBox_line_6" : "checkBox_line2_6";
-        const QString pregain = mic ? "horizontalSlider_line_6_1" : "horizontalSlider_line2_6_1";
-        QTest::addRow("%s", qPrintable(enable)) << enable << 0xBE << eqBase(mic);
-        QTest::addRow("%s", qPrintable(pregain)) << pregain << 0xBE << eqBase(mic) + 1;
-        for (int n = 1; n <= 10; ++n) {
-            const QString names[] = {filterBox(mic, n),       typeBox(mic, n),
-                                     filterSlider(mic, n, 1), filterSlider(mic, n, 2),
-                                     filterSlider(mic, n, 3), filterSlider(mic, n, 4)};
-            for (int part = Enable; part <= Gain; ++part)
-                QTest::addRow("%s", qPrintable(names[part]))
-                    << names[part] << 0xBE << filterController(mic, n, FilterPart(part));
-        }
-    }
+    // Channel 15 controllers 0 to 42, then channel 14 by the equaliser's rule.
+    for (const Parameter& p : deviceParameters())
+        QTest::addRow("%s", qPrintable(p.control)) << p.control << p.status << p.controller;
 }
 
 void TestControls::rowsPointAtTheirProtocolEntries() {
