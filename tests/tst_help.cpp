@@ -78,6 +78,24 @@ QString pdfText(const QByteArray& pdf, QString* error, const QStringList& option
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The PDF that the manual tool makes of a Markdown text in the font Carlito,
+// or an empty array with the reason in *error.
+QByteArray pdfOfMarkdown(const QString& tool, const QString& markdown, QString* error) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("guide.md");
+    const QString pdf = dir.filePath("guide.pdf");
+    if (!writeFile(source, markdown.toUtf8())) {
+        *error = "cannot write " + source;
+        return QByteArray();
+    }
+    QProcess run;
+    run.start(tool, {"--font", "Carlito", source, pdf});
+    if (!run.waitForFinished(120000) || run.exitCode() != 0) {
+        *error = "the manual tool failed: " + QString::fromLocal8Bit(run.readAllStandardError());
+        return QByteArray();
+    }
+    return readBytes(pdf);
+}
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint local, QPoint global,
                Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(local), QPointF(global), button, buttons, Qt::NoModifier);
@@ -563,17 +581,10 @@ void TestAboutDialog::manualToolBreaksPagesWell() {
             markdown += "\n";
         }
     }
-    QTemporaryDir dir;
-    const QString source = dir.filePath("guide.md");
-    const QString pdf = dir.filePath("guide.pdf");
-    QVERIFY(writeFile(source, markdown.toUtf8()));
-    QProcess run;
-    run.start(tool, {"--font", "Carlito", source, pdf});
-    QVERIFY(run.waitForFinished(120000));
-    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
-
     QString error;
-    const QStringList faults = pageFaults(readBytes(pdf), outlineOf(markdown), &error);
+    const QByteArray pdf = pdfOfMarkdown(tool, markdown, &error);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(error));
+    const QStringList faults = pageFaults(pdf, outlineOf(markdown), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
@@ -704,17 +715,10 @@ void TestAboutDialog::manualToolKeepsEveryWord() {
         "|---|---|\n"
         "| stuffing | **fifteen** flutters |\n"
         "| ``tt ti fi ff`` | attitude of the little kitten |\n";
-    QTemporaryDir dir;
-    const QString source = dir.filePath("guide.md");
-    const QString pdf = dir.filePath("guide.pdf");
-    QVERIFY(writeFile(source, markdown.toUtf8()));
-    QProcess run;
-    run.start(tool, {"--font", "Carlito", source, pdf});
-    QVERIFY(run.waitForFinished(120000));
-    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
-
     QString error;
-    const QString text = pdfText(readBytes(pdf), &error, {"-raw"});
+    const QByteArray pdf = pdfOfMarkdown(tool, markdown, &error);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(error));
+    const QString text = pdfText(pdf, &error, {"-raw"});
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QString missing = firstMissingWord(wordsOf(plainTextOf(markdown)), wordsOf(text));
     QVERIFY2(missing.isEmpty(), qPrintable("missing from the PDF's text: " + missing));
