@@ -186,6 +186,8 @@ private slots:
     void editedTracksEndAtTheirEvents_data();
     void editedTracksEndAtTheirEvents();
     void splitTracksEndAtTheirEvents();
+    void splitOfAnEditedSongKeepsItsEnd_data();
+    void splitOfAnEditedSongKeepsItsEnd();
     void skippedEventsKeepTheDelta();
     void unfaithfulModelsAreRefused_data();
     void unfaithfulModelsAreRefused();
@@ -1364,6 +1366,57 @@ void TestMidiFile::splitTracksEndAtTheirEvents() {
     QCOMPARE(savedEnds(*split), QString("0:576 1:576 2:576"));
     removeEventsWhere(*split, [](const QMidiEvent* e) { return e->track == 1 && e->tick == 192; });
     QCOMPARE(savedEnds(*split), QString("0:576 1:0 2:576"));
+}
+
+void TestMidiFile::splitOfAnEditedSongKeepsItsEnd_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("songEnds");
+    QTest::addColumn<QString>("splitEnds");
+    QTest::newRow("no edit") << "none"
+                             << "0:576"
+                             << "0:576 1:576 2:576";
+    QTest::newRow("an event in the middle removed") << "middle"
+                                                    << "0:576"
+                                                    << "0:576 1:576 2:576";
+    QTest::newRow("the song's last event removed") << "last"
+                                                   << "0:96"
+                                                   << "0:0 1:0 2:96";
+    QTest::newRow("every event after 0 removed") << "after 0"
+                                                 << "0:0"
+                                                 << "0:0 1:0 2:0";
+    QTest::newRow("an event added after the end") << "added"
+                                                  << "0:1000"
+                                                  << "0:576 1:576 2:576 3:1000";
+    QTest::newRow("the track removed") << "track removed"
+                                       << ""
+                                       << "0:0 1:192 2:96";
+}
+
+// A split file is as long as the song it was made from: the loaded end while
+// the song keeps it, the events' end once the caller removed the song's last
+// events or its track.
+void TestMidiFile::splitOfAnEditedSongKeepsItsEnd() {
+    QFETCH(QString, edit);
+    QFETCH(QString, songEnds);
+    QFETCH(QString, splitEnds);
+    QMidiFile file;
+    // Notes on voices 0 and 1; the last event at 192, End of Track at 576.
+    QVERIFY(file.loadFromData(header("0000 0001 0060") +
+                              chunk("MTrk", hex("00 90 3C 40 00 91 3C 40 60 81 3C 40 60 80 3C 40"
+                                                "83 00 FF 2F 00"))));
+    if (edit == "middle")
+        removeEventsWhere(file, [](const QMidiEvent* e) { return e->tick == 96; });
+    else if (edit == "last")
+        removeEventsWhere(file, [](const QMidiEvent* e) { return e->tick == 192; });
+    else if (edit == "after 0")
+        removeEventsWhere(file, [](const QMidiEvent* e) { return e->tick > 0; });
+    else if (edit == "added")
+        file.createNoteOnEvent(0, 1000, 3, 60, 100);
+    else if (edit == "track removed")
+        file.removeTrack(0);
+    QCOMPARE(savedEnds(file), songEnds);
+    QScopedPointer<QMidiFile> split(file.oneTrackPerVoice());
+    QCOMPARE(savedEnds(*split), splitEnds);
 }
 
 void TestMidiFile::skippedEventsKeepTheDelta() {

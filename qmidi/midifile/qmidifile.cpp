@@ -33,6 +33,13 @@ bool isSmpte(int divisionType) {
            divisionType == QMidiFile::SMPTE30DROP || divisionType == QMidiFile::SMPTE30;
 }
 
+// Whether a track read from a file still ends at its loaded End of Track:
+// while it holds an event at or after the last event loaded on it (a track
+// loaded without events keeps it always).
+bool keepsLoadedEnd(int lastLoadedTick, qint64 lastTick, bool hasEvents) {
+    return lastLoadedTick < 0 || (hasEvents && lastTick >= lastLoadedTick);
+}
+
 double framesPerSecond(int divisionType) {
     switch (divisionType) {
     case QMidiFile::SMPTE24:
@@ -363,6 +370,30 @@ QMidiFile* QMidiFile::oneTrackPerVoice() const {
     file->fileFormat = 1;
     file->createTrack();
     file->sortDisabled = true;
+    // The song's length as this file would write it: the loaded End of Track
+    // of each track that still keeps it. A song whose end the caller removed
+    // ends at its events, split or not.
+    bool keepsEnd = false;
+    int end = 0;
+    if (!endOfTrackTicks_.isEmpty()) {
+        // The tick of the last event of each track that has a loaded end.
+        QHash<int, int> lastTickOfTrack;
+        for (auto it = eventList.crbegin();
+             it != eventList.crend() && lastTickOfTrack.size() < endOfTrackTicks_.size(); ++it) {
+            const int track = (*it)->track;
+            if (endOfTrackTicks_.contains(track) && !lastTickOfTrack.contains(track))
+                lastTickOfTrack.insert(track, (*it)->tick);
+        }
+        for (auto it = endOfTrackTicks_.cbegin(); it != endOfTrackTicks_.cend(); ++it) {
+            const auto last = lastTickOfTrack.constFind(it.key());
+            const bool hasEvents = last != lastTickOfTrack.cend();
+            if (keepsLoadedEnd(lastLoadedEventTicks_.value(it.key(), -1),
+                               hasEvents ? last.value() : 0, hasEvents)) {
+                end = keepsEnd ? std::max(end, it.value()) : it.value();
+                keepsEnd = true;
+            }
+        }
+    }
     QHash<int, int> trackOfVoice;
     for (const QMidiEvent* event : eventList) {
         auto* copy = new QMidiEvent(*event);
@@ -377,15 +408,14 @@ QMidiFile* QMidiFile::oneTrackPerVoice() const {
         file->addEvent(event->tick, copy);
     }
     // Every voice track ends where the file did, so the song keeps its length.
-    if (!endOfTrackTicks_.isEmpty()) {
-        const int end = *std::max_element(endOfTrackTicks_.cbegin(), endOfTrackTicks_.cend());
+    if (keepsEnd) {
         for (int track : file->trackList)
             file->endOfTrackTicks_.insert(track, end);
     }
     file->sortDisabled = false;
     file->sort();
     // Each voice track keeps that end while its last events are there.
-    if (!endOfTrackTicks_.isEmpty()) {
+    if (keepsEnd) {
         for (int track : file->trackList)
             file->lastLoadedEventTicks_.insert(track, -1);
         for (const QMidiEvent* event : file->eventList)
@@ -399,8 +429,7 @@ qint64 QMidiFileInternals::endTickToWrite(const QMidiFile& file, int track, qint
     const auto end = file.endOfTrackTicks_.constFind(track);
     if (end == file.endOfTrackTicks_.cend())
         return lastTick;
-    const int lastLoaded = file.lastLoadedEventTicks_.value(track, -1);
-    if (lastLoaded >= 0 && (!hasEvents || lastTick < lastLoaded))
+    if (!keepsLoadedEnd(file.lastLoadedEventTicks_.value(track, -1), lastTick, hasEvents))
         return lastTick; // the events at the track's end were removed
     return std::max<qint64>(lastTick, end.value());
 }
