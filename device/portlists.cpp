@@ -142,7 +142,9 @@ void MainWindow::update_inlist() {
 void MainWindow::update_list() {
     const QMap<QString, QString> outputs = QMidiOut::devices();
     const bool outChanged = keysChanged(outputs, outDevices) || labelsChanged(outputs, outDevices);
-    const bool inChanged = keysChanged(QMidiIn::devices(), inDevices);
+    const QMap<QString, QString> inputs = QMidiIn::devices();
+    // The inputs as the outputs: the pairing decides on their labels.
+    const bool inChanged = keysChanged(inputs, inDevices) || labelsChanged(inputs, inDevices);
     if (outChanged)
         update_outlist();
     if (inChanged)

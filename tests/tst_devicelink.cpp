@@ -223,6 +223,8 @@ private slots:
     void rebuildInsidePickedEntrysHandler();
     void otherUnitsQuickReplug_data();
     void otherUnitsQuickReplug();
+    void sourcesChangePlaces_data();
+    void sourcesChangePlaces();
 
     // Pairing
     void pairedLabel_data();
@@ -726,6 +728,91 @@ void TestDeviceLink::otherUnitsQuickReplug() {
     QCOMPARE(b.messages(), QList<QByteArray>{bytes({0xBF, 1, low + 5})});
     QCOMPARE(a.messageCount(), 0);
     QCOMPARE(a.readRequestCount(), 0);
+    QVERIFY(answerer.records().isEmpty());
+}
+
+// The sources change places under the same keys (a unit replugged within
+// the second): the pairing must decide on the input labels as they are now,
+// not on those of the last scan, or a pick opens no input for the unit that
+// has one at its index, or opens another unit's source.
+void TestDeviceLink::sourcesChangePlaces_data() {
+    QTest::addColumn<bool>("ownSource");
+    QTest::addColumn<bool>("listTimerFirst");
+    // Units A and B, each naming its ports MIDIOUT and MIDIIN; A replugged.
+    QTest::newRow("own source, pick before the list timer") << true << false;
+    QTest::newRow("own source, list timer first") << true << true;
+    // Destinations P [0], Dev MIDIOUT [1]; sources Q [0], Dev MIDIIN [1]
+    // become Dev MIDIIN [0], Q [1]: the paired label is listed now.
+    QTest::newRow("other unit's source, pick before the list timer") << false << false;
+    QTest::newRow("other unit's source, list timer first") << false << true;
+}
+
+void TestDeviceLink::sourcesChangePlaces() {
+    QFETCH(bool, ownSource);
+    QFETCH(bool, listTimerFirst);
+    TimersStopped timers(window);
+    std::unique_ptr<Device> a;
+    std::unique_ptr<Device> b;
+    MIDIEndpointRef q = 0;
+    if (ownSource) {
+        a = std::make_unique<Device>("A MIDIOUT", "A MIDIIN");
+        b = std::make_unique<Device>("B MIDIOUT", "B MIDIIN");
+    } else {
+        ports->addDestination("P");
+        ports->addDestination("Dev MIDIOUT");
+        q = ports->addSource("Q");
+        ports->addSource("Dev MIDIIN");
+    }
+    window->update_outlist();
+    window->update_inlist();
+
+    if (ownSource) {
+        a->unplug();
+        QVERIFY(a->plug());
+        QCOMPARE(a->outputLabel(), QString("A MIDIOUT [1]"));
+        QCOMPARE(a->inputLabel(), QString("A MIDIIN [1]"));
+    } else {
+        ports->remove(q);
+        q = ports->addSource("Q");
+    }
+    const QMap<QString, QString> sources = QMidiIn::devices();
+    QMap<QString, int> labelsNow;
+    for (auto it = sources.constBegin(); it != sources.constEnd(); ++it)
+        labelsNow.insert(it.value() + " [" + it.key() + "]", it.key().toInt());
+
+    ModalAnswerer answerer; // no box may appear
+    trace->clear();
+    if (listTimerFirst) {
+        window->update_list();
+        QCOMPARE(trace->count("MIDI lists updated"), 1);
+        QCOMPARE(window->inDeviceIndex, labelsNow);
+    } else if (ownSource) {
+        // The menu's entry of the last scan names the index B holds now; the
+        // pick shows the outputs as they are.
+        pick("A MIDIOUT [0]");
+        QVERIFY(!window->midiOut->connected);
+    }
+
+    const QString picked = ownSource ? "A MIDIOUT [1]" : "Dev MIDIOUT [1]";
+    pick(picked);
+    QVERIFY(window->midiOut->connected);
+    QCOMPARE(window->currentOutDevice, picked);
+    if (ownSource) {
+        // "A MIDIIN [0]" is no input label now: A's source at A's index.
+        QVERIFY(window->midiIn->connected);
+        QCOMPARE(window->midiIn->handles->endpointRef, a->source());
+        QTRY_VERIFY_WITH_TIMEOUT(trace->count("duqujieshula") > 0,
+                                 ConfigurationReadBack::kTimeoutMs / 2);
+        settle();
+        QCOMPARE(a->readRequestCount(), 1);
+        QCOMPARE(b->readRequestCount(), 0);
+    } else {
+        // "Dev MIDIIN [0]" is an input label now: Q's source at index 1 is
+        // not opened.
+        QVERIFY(!window->midiIn->connected);
+        QVERIFY(trace->contains("Corresponding MIDI In device not found: \"Dev MIDIIN [0]\""));
+        QVERIFY(!window->start_read_flag);
+    }
     QVERIFY(answerer.records().isEmpty());
 }
 
