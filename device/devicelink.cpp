@@ -28,19 +28,6 @@ bool indexNowLabelledOtherwise(const QString& label, int index) {
     return it != ports.constEnd() && portLabel(it.value(), key) != label;
 }
 
-// True when the sources listed now carry other labels than the ones known
-// (other keys, or the same keys naming other ports): a unit replugged since
-// the last scan can make the sources change places under the same keys.
-bool inputsListedOtherwise(const QMap<QString, QString>& known) {
-    const QMap<QString, QString> ports = QMidiIn::devices();
-    if (ports.size() != known.size())
-        return true;
-    for (auto it = ports.constBegin(); it != ports.constEnd(); ++it)
-        if (known.value(it.key()) != portLabel(it.value(), it.key()))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void MainWindow::handleMidiOutDevice(QString label) {
@@ -116,7 +103,7 @@ bool MainWindow::connectCorrespondingInDevice(QString inLabel) {
     qDebug() << "inDeviceName" << inLabel;
     // The pairing must decide on the sources as they are now, or it opens no
     // input where the unit has one, or another unit's source.
-    if (inputsListedOtherwise(inDevices))
+    if (portsListedOtherwise(QMidiIn::devices(), inDevices))
         update_inlist();
     // The device's input answers at the output's index only when the paired
     // label names no listed input; that is how the usual device is reached.

@@ -18,26 +18,6 @@ namespace {
 // place in the maps but gets no menu entry.
 const QString kSynthesiserName = QStringLiteral("Microsoft GS Wavetable Synth");
 
-// True when the scan's set of endpoint keys differs from the one remembered.
-bool keysChanged(const QMap<QString, QString>& scan, const QMap<QString, QString>& known) {
-    if (scan.size() != known.size())
-        return true;
-    for (auto it = scan.constBegin(); it != scan.constEnd(); ++it)
-        if (!known.contains(it.key()))
-            return true;
-    return false;
-}
-
-// True when a key of the scan now carries another port's label than the one
-// remembered for it: after a quick replug the same keys can name other units
-// (two units swap places), and the menu must not keep offering the old ones.
-bool labelsChanged(const QMap<QString, QString>& scan, const QMap<QString, QString>& known) {
-    for (auto it = scan.constBegin(); it != scan.constEnd(); ++it)
-        if (portLabel(it.value(), it.key()) != known.value(it.key()))
-            return true;
-    return false;
-}
-
 // Runs an entry's handler with the entry held. A rebuild can run inside the
 // handler (the list timer fires during a send's pause or while a modal box
 // is open), and the entry's triggered signal is still being emitted then, by
@@ -140,11 +120,9 @@ void MainWindow::update_inlist() {
 }
 
 void MainWindow::update_list() {
-    const QMap<QString, QString> outputs = QMidiOut::devices();
-    const bool outChanged = keysChanged(outputs, outDevices) || labelsChanged(outputs, outDevices);
-    const QMap<QString, QString> inputs = QMidiIn::devices();
+    const bool outChanged = portsListedOtherwise(QMidiOut::devices(), outDevices);
     // The inputs as the outputs: the pairing decides on their labels.
-    const bool inChanged = keysChanged(inputs, inDevices) || labelsChanged(inputs, inDevices);
+    const bool inChanged = portsListedOtherwise(QMidiIn::devices(), inDevices);
     if (outChanged)
         update_outlist();
     if (inChanged)
