@@ -14,9 +14,10 @@ Every include is resolved to the file the compiler opens: a quoted one first
 in the including file's folder, then, like an angled one, through the include
 roots the build gives the file (read from compile_commands.json; a header gets
 the roots of the sources in its folder, and where those find no file, the
-roots of every other compile, since any source may include it). An
-include that resolves to no file of the tree is a system, Qt or generated
-header and passes; the form's generated header ui_<form>.h counts as a file of
+roots of every other compile, since any source may include it). A file of
+the tree counts whatever its suffix; an include that resolves to no file of
+the tree (or to one in a build folder) is a system, Qt or generated header
+and passes; the form's generated header ui_<form>.h counts as a file of
 the form's folder. An include whose name comes from a macro cannot be followed
 and fails. Every folder holding C++ files must be placed in the layer map, and
 its headers must pass clang-tidy's header filter. Build folders inside the
@@ -83,23 +84,26 @@ def folder_layers():
     return placed
 
 
+BUILD_FOLDERS = {}
+
+
+def in_build_folder(root, name):
+    """Whether the file name (relative to root) lies in a build folder."""
+    folder = Path(name).parent
+    while folder.as_posix() not in ("", "."):
+        key = (root / folder).as_posix()
+        if key not in BUILD_FOLDERS:
+            BUILD_FOLDERS[key] = (root / folder / "CMakeCache.txt").is_file()
+        if BUILD_FOLDERS[key]:
+            return True
+        folder = folder.parent
+    return False
+
+
 def list_sources(root):
     """The tree's C++ files, relative to root: git's list where root is a
     checkout's top, otherwise a walk; either leaves out build folders, which
     git lists too where .gitignore does not name them."""
-    build_folders = {}
-
-    def in_build_folder(name):
-        folder = Path(name).parent
-        while folder.as_posix() not in ("", "."):
-            key = folder.as_posix()
-            if key not in build_folders:
-                build_folders[key] = (root / folder / "CMakeCache.txt").is_file()
-            if build_folders[key]:
-                return True
-            folder = folder.parent
-        return False
-
     try:
         top = subprocess.run(["git", "-C", str(root), "rev-parse", "--show-toplevel"],
                              check=True, capture_output=True, text=True).stdout.strip()
@@ -109,7 +113,7 @@ def list_sources(root):
                                  text=True).stdout.split("\n")
             return sorted(n for n in set(out)
                           if Path(n).suffix in SOURCE_SUFFIXES and (root / n).is_file()
-                          and not in_build_folder(n))
+                          and not in_build_folder(root, n))
     except (OSError, subprocess.CalledProcessError):
         pass
     names = []
@@ -218,13 +222,15 @@ def resolve(text, angled, including, roots):
 
 
 def tree_file(found, root):
-    """found relative to root, or None where it lies outside the tree."""
+    """found relative to root, or None where it lies outside the tree or in a
+    build folder. Any file of the tree counts, whatever its suffix."""
     if found is None:
         return None
     try:
-        return found.relative_to(root).as_posix()
+        relative = found.relative_to(root).as_posix()
     except ValueError:
         return None
+    return None if in_build_folder(root, relative) else relative
 
 
 def reachable(folder, cache):
@@ -260,7 +266,6 @@ def check(root, build):
     build = build.resolve()
     placed = folder_layers()
     sources = list_sources(root)
-    tree = set(sources)
     forms = {Path(n).stem: Path(n).parent.as_posix()
              for n in list_files_with_suffix(root, sources, ".ui")}
     per_file, per_folder = load_roots(root, build, sources)
@@ -306,9 +311,9 @@ def check(root, build):
             if found is None and name not in per_file:
                 for other in every_roots:
                     relative = tree_file(resolve(target, angled, path, other), root)
-                    if relative is not None and relative in tree:
+                    if relative is not None:
                         break
-            if relative is not None and relative in tree:
+            if relative is not None:
                 layer = layer_of_tree_file(relative)
                 what = relative
                 if relative in SHARED and own in WINDOW:
