@@ -42,6 +42,8 @@ namespace {
 const char* const kEnglishResource = ":/image/Velqor(ORV-4)+Instruction.pdf";
 const char* const kChineseResource = ":/image/Velqor（ORV-4）说明书.pdf";
 const char* const kUserManualResource = ":/image/manual.pdf";
+// The manual tool as the build made it (tests/CMakeLists.txt names it).
+const char* const kManualTool = ORV_MANUAL_TOOL;
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -562,7 +564,7 @@ void TestAboutDialog::manualToolBreaksPagesWell_data() {
 // headings stay with what they head, table header rows with their tables.
 void TestAboutDialog::manualToolBreaksPagesWell() {
     QFETCH(int, tables);
-    const QString tool = QCoreApplication::applicationDirPath() + "/../resources/orv-manualtool";
+    const QString tool = QString::fromUtf8(kManualTool);
     QVERIFY2(QFileInfo(tool).isExecutable(), qPrintable(tool));
 
     QString markdown = "# A generated guide\n\n";
@@ -698,7 +700,7 @@ void TestAboutDialog::manualsKeepEveryWord() {
 // The manual tool keeps the text of words that the Latin font would join
 // into ligatures, in every kind of text a manual has.
 void TestAboutDialog::manualToolKeepsEveryWord() {
-    const QString tool = QCoreApplication::applicationDirPath() + "/../resources/orv-manualtool";
+    const QString tool = QString::fromUtf8(kManualTool);
     QVERIFY2(QFileInfo(tool).isExecutable(), qPrintable(tool));
 
     const QString markdown =

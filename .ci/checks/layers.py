@@ -7,15 +7,21 @@ presets <- app). A folder may include its own files and those of the folders
 below it. The one exception is app/mainwindow.h: MainWindow's members live in
 every window folder. The test side (the stand-in's test hooks, tests/support/,
 tests/, bench/, fuzz/) may include the libraries; no library includes it.
+The sender's pause's test hooks (device/senderpause_testing.h) are included
+by the pause, which implements them, and by the test side only.
 
 Every include is resolved to the file the compiler opens: a quoted one first
 in the including file's folder, then, like an angled one, through the include
 roots the build gives the file (read from compile_commands.json; a header gets
-the roots of the sources in its folder). An include that resolves to no file
-of the tree is a system, Qt or generated header and passes; the form's
-generated header ui_<form>.h counts as a file of the form's folder. Every
-folder holding C++ files must be placed in the layer map, and its headers
-must pass clang-tidy's header filter.
+the roots of the sources in its folder, and where those find no file, the
+roots of every other compile, since any source may include it). A file of
+the tree counts whatever its suffix; an include that resolves to no file of
+the tree (or to one in a build folder) is a system, Qt or generated header
+and passes; the form's generated header ui_<form>.h counts as a file of
+the form's folder. An include whose name comes from a macro cannot be followed
+and fails. Every folder holding C++ files must be placed in the layer map, and
+its headers must pass clang-tidy's header filter. Build folders inside the
+tree (a folder with a CMakeCache.txt) are not part of it.
 
 The library roots themselves are checked too: no root of a library's source
 may reach a file of the test side.
@@ -46,21 +52,27 @@ LAYERS = {
     "presetmodel": (["panelmodel/presetmodel"], ["controlmodel", "protocol"] + QMIDI),
     "tools": (["resources/manuals"], []),  # the manuals' PDF tool: Qt only
     "hooks": ([], ["platform"]),
-    "support": (["tests/support"], WINDOW + MODEL + ["hooks"]),
-    "tests": (["tests"], WINDOW + MODEL + ["hooks", "support"]),
-    "bench": (["bench"], WINDOW + MODEL + ["hooks", "support"]),
+    "pausehooks": ([], []),  # the sender's pause's test hooks: Qt only
+    "support": (["tests/support"], WINDOW + MODEL + ["hooks", "pausehooks"]),
+    "tests": (["tests"], WINDOW + MODEL + ["hooks", "pausehooks", "support"]),
+    "bench": (["bench"], WINDOW + MODEL + ["hooks", "pausehooks", "support"]),
     "fuzz": (["fuzz"], QMIDI + ["support"]),
 }
 for i, layer in enumerate(WINDOW):
     LAYERS[layer] = ([layer], WINDOW[:i] + MODEL)
 
 # Files that are a layer of their own inside a folder.
-FILE_LAYERS = {"qmidi/platform/midistandin_testing.h": "hooks"}
+FILE_LAYERS = {"qmidi/platform/midistandin_testing.h": "hooks",
+               "device/senderpause_testing.h": "pausehooks"}
+# Files that may include a file layer beside them: the one that implements it.
+IMPLEMENTS = {"device/senderpause.cpp": "pausehooks"}
 # Included by every window folder, whatever its place.
 SHARED = {"app/mainwindow.h"}
 
 SOURCE_SUFFIXES = {".cpp", ".cc", ".cxx", ".c", ".mm", ".h", ".hpp", ".hh", ".hxx"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+INCLUDE = re.compile(r'^\s*#\s*include\b\s*(?:"([^"]+)"|<([^>]+)>|(\S.*)?$)')
+# A comment inside a line, which the preprocessor reads as a blank.
+LINE_COMMENT = re.compile(r"/\*.*?\*/")
 FORM_HEADER = re.compile(r"^ui_(.+)\.h$")
 
 
@@ -72,9 +84,26 @@ def folder_layers():
     return placed
 
 
+BUILD_FOLDERS = {}
+
+
+def in_build_folder(root, name):
+    """Whether the file name (relative to root) lies in a build folder."""
+    folder = Path(name).parent
+    while folder.as_posix() not in ("", "."):
+        key = (root / folder).as_posix()
+        if key not in BUILD_FOLDERS:
+            BUILD_FOLDERS[key] = (root / folder / "CMakeCache.txt").is_file()
+        if BUILD_FOLDERS[key]:
+            return True
+        folder = folder.parent
+    return False
+
+
 def list_sources(root):
     """The tree's C++ files, relative to root: git's list where root is a
-    checkout's top, otherwise a walk that leaves out build folders."""
+    checkout's top, otherwise a walk; either leaves out build folders, which
+    git lists too where .gitignore does not name them."""
     try:
         top = subprocess.run(["git", "-C", str(root), "rev-parse", "--show-toplevel"],
                              check=True, capture_output=True, text=True).stdout.strip()
@@ -83,7 +112,8 @@ def list_sources(root):
                                   "--exclude-standard"], check=True, capture_output=True,
                                  text=True).stdout.split("\n")
             return sorted(n for n in set(out)
-                          if Path(n).suffix in SOURCE_SUFFIXES and (root / n).is_file())
+                          if Path(n).suffix in SOURCE_SUFFIXES and (root / n).is_file()
+                          and not in_build_folder(root, n))
     except (OSError, subprocess.CalledProcessError):
         pass
     names = []
@@ -191,6 +221,18 @@ def resolve(text, angled, including, roots):
     return None
 
 
+def tree_file(found, root):
+    """found relative to root, or None where it lies outside the tree or in a
+    build folder. Any file of the tree counts, whatever its suffix."""
+    if found is None:
+        return None
+    try:
+        relative = found.relative_to(root).as_posix()
+    except ValueError:
+        return None
+    return None if in_build_folder(root, relative) else relative
+
+
 def reachable(folder, cache):
     """The real paths of every file under an include root, links followed."""
     if folder not in cache:
@@ -224,10 +266,15 @@ def check(root, build):
     build = build.resolve()
     placed = folder_layers()
     sources = list_sources(root)
-    tree = set(sources)
     forms = {Path(n).stem: Path(n).parent.as_posix()
              for n in list_files_with_suffix(root, sources, ".ui")}
     per_file, per_folder = load_roots(root, build, sources)
+    # Every compile's roots, once each: a header is compiled with the roots of
+    # whichever source includes it.
+    every_roots = []
+    for roots in per_file.values():
+        if all(vars(roots) != vars(other) for other in every_roots):
+            every_roots.append(roots)
     bad = []
 
     def layer_of_tree_file(name):
@@ -244,22 +291,29 @@ def check(root, build):
         if own is None:
             continue  # reported above
         allowed = set(LAYERS[own][1]) | {own}
+        if name in IMPLEMENTS:
+            allowed.add(IMPLEMENTS[name])
         roots = roots_of(name, per_file, per_folder)
         path = root / name
         text = path.read_text(encoding="utf-8", errors="replace")
         for number, line in enumerate(text.splitlines(), 1):
-            match = INCLUDE.match(line)
+            match = INCLUDE.match(LINE_COMMENT.sub(" ", line))
             if not match:
                 continue
+            if match.group(1) is None and match.group(2) is None:
+                bad.append(f"{name}:{number}: an include by macro, which this check cannot "
+                           "follow: name the file")
+                continue
             target = match.group(1) or match.group(2)
-            found = resolve(target, match.group(2) is not None, path, roots)
-            relative = None
-            if found is not None:
-                try:
-                    relative = found.relative_to(root).as_posix()
-                except ValueError:
-                    relative = None
-            if relative is not None and relative in tree:
+            angled = match.group(2) is not None
+            found = resolve(target, angled, path, roots)
+            relative = tree_file(found, root)
+            if found is None and name not in per_file:
+                for other in every_roots:
+                    relative = tree_file(resolve(target, angled, path, other), root)
+                    if relative is not None:
+                        break
+            if relative is not None:
                 layer = layer_of_tree_file(relative)
                 what = relative
                 if relative in SHARED and own in WINDOW:

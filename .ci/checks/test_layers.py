@@ -160,6 +160,12 @@ PASSING = [
      None),
     ("an include the roots do not reach", {"ui/fontfix.cpp": '+#include "midicontroller.h"\n'},
      None),
+    ("the pause's test hooks in the pause and the tests", {
+        "device/senderpause_testing.h": "#pragma once\n#include <QtGlobal>\n",
+        "device/senderpause.cpp": '#include "device/senderpause_testing.h"\n',
+        "tests/tst_window.cpp": '+#include "device/senderpause_testing.h"\n',
+        "tests/support/fakedevice.h": '+#include "device/senderpause_testing.h"\n',
+    }, None),
 ]
 
 # Trees the check must fail: (what, changes, roots, a line it must print).
@@ -196,6 +202,30 @@ FAILING = [
      {}, {"qmidi": ["S/qmidi", "B/include/services"],
           "panelcore": ["B/include/window", "B/ui/form", "S/qmidi"] + PANELMODEL},
      "qmidi/midi/: include root"),
+    ("the window includes a file of the tests that is not a header",
+     {"tests/support/tables.inc": "{1, 2},\n",
+      "app/mainwindow.cpp": '+#include "../tests/support/tables.inc"\n'},
+     None, "app includes tests/support/tables.inc (support)"),
+    ("a window folder includes the pause's test hooks",
+     {"device/senderpause_testing.h": "#pragma once\n",
+      "device/senderpause.cpp": '#include "device/senderpause_testing.h"\n',
+      "controls/effectcontrols.cpp": '+#include "device/senderpause_testing.h"\n'},
+     None, "controls includes device/senderpause_testing.h (pausehooks)"),
+    ("a comment between include and the name",
+     {"ui/fontfix.cpp": '+#include /* the knob */ "device/midicontroller.h"\n'},
+     None, "ui/fontfix.cpp:3: ui includes device/midicontroller.h (device)"),
+    ("an include by macro",
+     {"ui/fontfix.cpp": '+#define KNOB "../device/midicontroller.h"\n#include KNOB\n'},
+     None, "ui/fontfix.cpp:4: an include by macro"),
+    ("a model header that only the window includes",
+     {"panelmodel/controlmodel/windowparts.h": '#pragma once\n#include "device/midicontroller.h"\n',
+      "controls/effectcontrols.cpp": '+#include "controlmodel/windowparts.h"\n'},
+     None, "panelmodel/controlmodel/windowparts.h:2: controlmodel includes "
+           "device/midicontroller.h (device)"),
+    ("a library header that only the tests include",
+     {"qmidi/midi/probes.h": '#pragma once\n#include "support/fakedevice.h"\n',
+      "tests/tst_window.cpp": '+#include "midi/probes.h"\n'},
+     None, "qmidi/midi/probes.h:2: midi includes tests/support/fakedevice.h (support)"),
     ("a folder not in the layer map",
      {"widgets/knob.h": "#pragma once\n", "app/mainwindow.cpp": '+#include "../widgets/knob.h"\n'},
      None, "widgets/: folder not placed in the layer map"),
@@ -226,6 +256,23 @@ class LayerCheck(unittest.TestCase):
                 code, output = run_checker(changes, roots)
                 self.assertEqual(code, 1, output)
                 self.assertIn(line, output)
+
+    def test_build_folder_in_a_checkout(self):
+        # In a checkout the files come from git, which also lists a build
+        # folder inside the tree that .gitignore does not name.
+        with tempfile.TemporaryDirectory() as base:
+            source, build = make_tree(Path(base))
+            subprocess.run(["git", "init", "-q", str(source)], check=True)
+            other = source / "out"
+            for name in ("CMakeCache.txt", "panelcore_autogen/mocs_compilation.cpp",
+                         "ui/form/ui_mainwindow.h"):
+                (other / name).parent.mkdir(parents=True, exist_ok=True)
+                (other / name).write_text('#include "../../device/midicontroller.h"\n',
+                                          encoding="utf-8")
+            result = subprocess.run([sys.executable, str(CHECKER), str(source), str(build)],
+                                    capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertNotIn("out/", result.stdout)
 
     def test_header_filter_of_the_repository(self):
         # The repository's own .clang-tidy is what the trees above use.
