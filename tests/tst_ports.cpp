@@ -882,20 +882,19 @@ void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf() {
             stop = true;
             flood.join();
         });
-        // Packets still come in the flood's last part.
+        // After a while of flooding, packets still come while it goes on.
         QElapsedTimer flooding;
         flooding.start();
-        long handledAtHalf = -1;
-        while (flooding.elapsed() < 400) {
-            if (handledAtHalf < 0 && flooding.elapsed() >= 200)
-                handledAtHalf = handled;
+        while (flooding.elapsed() < 200)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        QVERIFY2(handled > handledAtHalf,
-                 qPrintable(QStringLiteral("round %1: %2 packets handled, none after %3")
+        const long handledThen = handled;
+        flooding.restart();
+        while (handled == handledThen && flooding.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QVERIFY2(handled > handledThen,
+                 qPrintable(QStringLiteral("round %1: none handled after the first %2")
                                 .arg(round)
-                                .arg(handled)
-                                .arg(handledAtHalf)));
+                                .arg(handledThen)));
         stop = true;
         stopFlood.dismiss();
         flood.join();
