@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
 #ifdef __linux__
+#include <pthread.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -240,6 +243,52 @@ void pauseWith(PauseWake& wake, qint64 endNs) {
     }
 }
 
+// Every event handled inside a pause may send and pause in turn, one level
+// deeper on the stack: a stream of changes that come less than a pause
+// apart (a slider dragged with a fast mouse) nests without end. Once the
+// thread's stack runs short, a pause waits out its time without handling
+// events; all pauses below it are then over, so they return as well.
+#ifdef __linux__
+// What an event handled in a pause may still need below the deepest pause
+// (a modal box opened there, say).
+constexpr std::uintptr_t kStackReserve = 256 * 1024;
+
+// The lowest address of this thread's stack, 0 where unknown.
+std::uintptr_t stackLimit() {
+    static thread_local std::uintptr_t limit = [] {
+        std::uintptr_t low = 0;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* address = nullptr;
+            std::size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0)
+                low = reinterpret_cast<std::uintptr_t>(address);
+            pthread_attr_destroy(&attr);
+        }
+        return low;
+    }();
+    return limit;
+}
+
+bool roomForNestedEvents() {
+    const std::uintptr_t limit = stackLimit();
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    return limit == 0 || here < limit || here - limit >= kStackReserve;
+}
+#else
+thread_local int pauseDepth = 0;
+constexpr int kMaxPauseDepth = 2000;
+
+bool roomForNestedEvents() {
+    return pauseDepth < kMaxPauseDepth;
+}
+#endif
+
+void waitWithoutEvents(qint64 endNs) {
+    for (qint64 leftNs = endNs - monotonicNs(); leftNs > 0; leftNs = endNs - monotonicNs())
+        std::this_thread::sleep_for(std::chrono::nanoseconds(leftNs));
+}
+
 } // namespace
 
 namespace senderpause {
@@ -252,6 +301,14 @@ void SenderPause::pauseFor(int ms) {
     // Measured on a monotonic clock so a change of the time of day cannot
     // stretch it.
     const qint64 endNs = monotonicNs() + qint64(ms) * kMsNs;
+    if (!roomForNestedEvents()) {
+        waitWithoutEvents(endNs);
+        return;
+    }
+#ifndef __linux__
+    ++pauseDepth;
+    const auto unnest = qScopeGuard([] { --pauseDepth; });
+#endif
     if (!QAbstractEventDispatcher::instance()) {
         // No event loop on this thread: nothing could wake a wait.
         while (monotonicNs() < endNs)

@@ -4,7 +4,9 @@
 // while the thread's event loop keeps handling events (user input, timers,
 // packets from the device), so a handler run inside it may send and pause in
 // turn: the inner pause lasts its own time, and the outer one ends as soon
-// as its own time has passed once the inner has returned.
+// as its own time has passed once the inner has returned. So deep inside
+// nested sends that the thread's stack runs short, a pause waits out its
+// time without handling events, and the nesting unwinds.
 //
 // On the application's thread under Linux the wait ends on a timer file to
 // the nanosecond; elsewhere on a precise timer of the event loop. Either

@@ -88,6 +88,8 @@ private slots:
     void directReceiverGetsEveryPacket();
     void bigPacketsWaitBoundedInBytes();
     void dropsWithNothingWaitingAreTracedWhileTheyLast();
+    void packetsOverHalfTheBoundNeverLeaveTheInputDeaf_data();
+    void packetsOverHalfTheBoundNeverLeaveTheInputDeaf();
     void dumpsWhileBusyAllArrive_data();
     void dumpsWhileBusyAllArrive();
 };
@@ -837,6 +839,85 @@ void TestPorts::dropsWithNothingWaitingAreTracedWhileTheyLast() {
         droppedTotal += match.captured(1).toLong();
     }
     QCOMPARE(droppedTotal, long(sent));
+}
+
+void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("just over half the bound") << QMidiIn::kMaxWaitingBytes / 2 + 1;
+    QTest::newRow("1,000 bytes") << 1000;
+    QTest::newRow("the bound itself") << int(QMidiIn::kMaxWaitingBytes);
+}
+
+// Packets of which only one fits at a time, sent as fast as the source can
+// while this thread handles them: each one handled ends the overload that
+// the next began, also when it is handled at the very moment the next is
+// found not to fit. The input keeps delivering until the flood ends, and
+// the first packet after it arrives; every packet not delivered is traced.
+void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf() {
+    QFETCH(int, size);
+    FakeDevice device;
+    QMidiIn in;
+    long handled = 0;
+    QByteArray last;
+    QObject receiver;
+    QObject::connect(&in, &QMidiIn::midiMessageReceived, &receiver, [&](const QByteArray& m) {
+        ++handled;
+        last = m;
+    });
+    QVERIFY(in.connect(device.sourceIndex()));
+    TraceRecorder traces;
+
+    const QByteArray big(size, char(0xF8));
+    long sentTotal = 0;
+    for (int round = 0; round < 5; ++round) {
+        std::atomic<bool> stop{false};
+        std::atomic<long> sent{0};
+        std::thread flood([&] {
+            while (!stop) {
+                device.sendPacketList({big, big});
+                sent += 2;
+            }
+        });
+        auto stopFlood = qScopeGuard([&] {
+            stop = true;
+            flood.join();
+        });
+        // After a while of flooding, packets still come while it goes on.
+        QElapsedTimer flooding;
+        flooding.start();
+        while (flooding.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const long handledThen = handled;
+        flooding.restart();
+        while (handled == handledThen && flooding.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QVERIFY2(handled > handledThen,
+                 qPrintable(QStringLiteral("round %1: none handled after the first %2")
+                                .arg(round)
+                                .arg(handledThen)));
+        stop = true;
+        stopFlood.dismiss();
+        flood.join();
+        sentTotal += sent;
+        QVERIFY(midistandin::waitUntilDrained(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(in.waitingPackets(), 0, 20000);
+        QCOMPARE(in.waitingBytes(), 0);
+
+        const QByteArray after = bytes({0xBE, 0x05, quint8(round)});
+        QVERIFY(device.sendPacket(after));
+        ++sentTotal;
+        QTRY_COMPARE_WITH_TIMEOUT(last, after, 10000);
+    }
+
+    long droppedTotal = 0;
+    const QRegularExpression line("^MIDI input overloaded: dropped (\\d+) packets$");
+    for (const QString& warning : traces.lines(QtWarningMsg)) {
+        const QRegularExpressionMatch match = line.match(warning);
+        QVERIFY2(match.hasMatch(), qPrintable(warning));
+        droppedTotal += match.captured(1).toLong();
+    }
+    QVERIFY(droppedTotal > 0);
+    QCOMPARE(droppedTotal, sentTotal - handled);
 }
 
 void TestPorts::dumpsWhileBusyAllArrive_data() {

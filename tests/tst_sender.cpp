@@ -92,6 +92,7 @@ private slots:
     void nestedSendUnderEachEventDispatcher_data();
     void nestedSendUnderEachEventDispatcher();
     void deepNestingKeepsFewFilesOpen();
+    void nestingDeeperThanTheStackAllows();
     void wakeUpSleepsWhileModalBoxIsUp();
     void handlerThatRunsEventsItselfInsidePause();
     void pauseAwayFromApplicationThread();
@@ -350,6 +351,68 @@ void TestSender::deepNestingKeepsFewFilesOpen() {
              qPrintable(QStringLiteral("%1 more files open").arg(filesAfter - filesBefore)));
     QCOMPARE(deepest, kDepth);
     QCOMPARE(active, 0);
+    trace_->clear();
+}
+
+void TestSender::nestingDeeperThanTheStackAllows() {
+    // Sends made each from inside the pause of the one before, as a stream of
+    // changes less than a pause apart makes them, on a thread with a small
+    // stack: far deeper than its stack could hold them all. Each send goes
+    // out in order, the pauses keep handling events while there is room,
+    // and the thread's stack never runs out.
+    constexpr int kDepth = 3000;
+    constexpr uint kStackSize = 512 * 1024;
+    struct Results {
+        int started = 0;
+        int active = 0;
+        int deepest = 0;
+        bool settled = false;
+    } results;
+    std::atomic<bool> done{false};
+    QThread worker;
+    worker.setStackSize(kStackSize);
+    worker.start();
+    QObject onWorker;
+    onWorker.moveToThread(&worker);
+    QMetaObject::invokeMethod(&onWorker, [&] {
+        std::function<void()> nest = [&] {
+            if (results.started == kDepth)
+                return;
+            const int value = results.started & 0x7F;
+            ++results.started;
+            ++results.active;
+            results.deepest = std::max(results.deepest, results.active);
+            QTimer::singleShot(0, &onWorker, nest); // handled inside the pause below
+            controller_->sendControlChange(1, QStringLiteral("LINE IN混响_Room"), 15, value);
+            --results.active;
+        };
+        nest();
+        QElapsedTimer clock;
+        clock.start();
+        while ((results.started < kDepth || results.active > 0) && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        results.settled = results.started == kDepth && results.active == 0;
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 90000)
+        QThread::msleep(5);
+    const bool ended = done;
+    if (!ended)
+        worker.terminate();
+    worker.quit();
+    worker.wait();
+    QVERIFY2(ended, "the sends on the thread never ended");
+    QVERIFY(results.settled);
+    // Nested while there was room, but never all of them at once.
+    QVERIFY2(results.deepest >= 20, qPrintable(QString::number(results.deepest)));
+    QVERIFY2(results.deepest < kDepth, qPrintable(QString::number(results.deepest)));
+    QVERIFY(device_->waitForMessages(kDepth));
+    const QList<QByteArray> messages = device_->messages();
+    QCOMPARE(messages.size(), kDepth);
+    for (int i = 0; i < kDepth; ++i)
+        QCOMPARE(messages.at(i), bytes({0xBF, 12, i & 0x7F}));
     trace_->clear();
 }
 

@@ -151,17 +151,30 @@ bool QMidiIn::admit(int size) {
     if (waiting_.load(std::memory_order_acquire) < kMaxWaitingPackets &&
         waitingSize_.load(std::memory_order_acquire) + size <= kMaxWaitingBytes)
         return true;
-    overloaded_.store(true, std::memory_order_release);
-    return false;
+    // The overload is ended by the handling of a packet that waits. The last
+    // ones may have been handled since they were counted above, before the
+    // flag was set, and so have not seen it: with nothing left waiting,
+    // nothing else would ever end it. Sequentially consistent, like the
+    // handled side's count and test of the flag, so that one of the two
+    // sides always sees the other.
+    overloaded_.store(true);
+    if (waiting_.load() > 0)
+        return false;
+    // Nothing waits any more (its bytes were counted down first), so the
+    // packet fits.
+    if (overloaded_.exchange(false))
+        traceDropped();
+    return true;
 }
 
 void QMidiIn::packetHandled(int size) {
-    const int left = waiting_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    const int leftSize = waitingSize_.fetch_sub(size, std::memory_order_acq_rel) - size;
-    if (!overloaded_.load(std::memory_order_acquire) || left > kMaxWaitingPackets / 2 ||
-        leftSize > kMaxWaitingBytes / 2)
+    // The bytes before the packet, so that nothing waiting means no bytes
+    // waiting either (see admit).
+    const int leftSize = waitingSize_.fetch_sub(size) - size;
+    const int left = waiting_.fetch_sub(1) - 1;
+    if (!overloaded_.load() || left > kMaxWaitingPackets / 2 || leftSize > kMaxWaitingBytes / 2)
         return;
-    if (overloaded_.exchange(false, std::memory_order_acq_rel))
+    if (overloaded_.exchange(false))
         traceDropped();
 }
 
