@@ -263,10 +263,7 @@ QString PresetWorkingCopy::namePrefix() {
 // A preset file that is a link is replaced where the link leads, as a saved
 // file is, so the link stays.
 QString presetTargetPath(const QString& presetPath) {
-    QFileInfo info(presetPath);
-    for (int depth = 0; depth < 32 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? presetPath : info.filePath();
+    return linkTargetPath(presetPath);
 }
 
 bool presetFileIsRegularOrMissing(const QString& presetPath) {
