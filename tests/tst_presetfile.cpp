@@ -504,6 +504,51 @@ private slots:
         QCOMPARE(after, before);
     }
 
+    void linkChangedDuringAWrite_data() {
+        QTest::addColumn<bool>("replace"); // a whole-file replace, else a write of presets
+        QTest::newRow("a write of presets") << false;
+        QTest::newRow("a whole-file replace") << true;
+    }
+    void linkChangedDuringAWrite() {
+        QFETCH(bool, replace);
+        // The preset file is a link to first; while a write holds first's
+        // lock (and has read first), the link is turned to second.
+        const QString first = dir_->path() + "/first/Preset.ini";
+        const QString second = dir_->path() + "/second/Preset.ini";
+        const QByteArray secondText = "[Preset1]\nName=Second\n";
+        QCOMPARE(writeFile(first, "[Preset1]\nName=First\n"), QString());
+        QCOMPARE(writeFile(second, secondText), QString());
+        QVERIFY(QDir().mkpath(presetFolderPath()));
+        QVERIFY(QFile::link(first, presetPath()));
+        int calls = 0;
+        setPresetWriteHookForTesting([&] {
+            ++calls;
+            QVERIFY(QFileInfo::exists(first + ".lock"));
+            QVERIFY(QFile::remove(presetPath()));
+            QVERIFY(QFile::link(second, presetPath()));
+        });
+        const auto restore = qScopeGuard([] { setPresetWriteHookForTesting({}); });
+        if (replace) {
+            QCOMPARE(int(replacePresetFileWith(presetPath(),
+                                               "[Preset1]\nName=First\n[Preset2]\nName=B\n")),
+                     int(PresetReplaceResult::Replaced));
+        } else {
+            PresetFileWriter writer(presetPath());
+            QVERIFY(writer.isOpen());
+            writePresetGroup(writer.settings(), "Preset2", "B", {});
+            QVERIFY(writer.commit());
+        }
+        QCOMPARE(calls, 1);
+        // The write went, whole, to the file whose lock it held and that it
+        // read; the other file keeps its presets.
+        const QString copy = dir_->path() + "/check.ini";
+        QVERIFY(QFile::copy(first, copy));
+        QSettings settings(copy, QSettings::IniFormat);
+        QCOMPARE(settings.childGroups(), (QStringList{"Preset1", "Preset2"}));
+        QCOMPARE(settings.value("Preset1/Name").toString(), QString("First"));
+        QCOMPARE(readFile(second), secondText);
+    }
+
     void wholeFileReplaceTakesOnlyRegularFiles_data() {
         QTest::addColumn<QString>("kind"); // what is at the path before
         QTest::addColumn<bool>("replaced");

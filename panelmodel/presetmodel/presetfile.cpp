@@ -395,15 +395,37 @@ int removeLeftoverWorkingCopies(const QString& presetPath) {
     return removed;
 }
 
+namespace {
+
+std::function<void()>& presetWriteHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void runPresetWriteHook() {
+    if (presetWriteHook())
+        presetWriteHook()();
+}
+
+} // namespace
+
+void setPresetWriteHookForTesting(std::function<void()> hook) {
+    presetWriteHook() = std::move(hook);
+}
+
 PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByteArray& bytes) {
     if (!presetFileIsRegularOrMissing(presetPath))
         return PresetReplaceResult::NotRegularFile;
-    PresetFileLock lock(presetPath);
+    // Where the links lead is taken once: the lock and the replace are on
+    // that one file, even when a link is changed meanwhile.
+    const QString target = presetTargetPath(presetPath);
+    PresetFileLock lock(target);
     if (!lock.isLocked()) {
         lock.traceNotLocked(presetPath);
         return PresetReplaceResult::NotLocked;
     }
-    PresetWorkingCopy copy(presetPath, bytes);
+    runPresetWriteHook();
+    PresetWorkingCopy copy(target, bytes);
     if (!copy.isCreated())
         return PresetReplaceResult::NotCreated;
     if (!copy.isMade() || !copy.replacePresetFile())
@@ -415,7 +437,11 @@ PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
     // Refused at once: no lock is asked for beside such a file.
     if (!presetFileIsRegularOrMissing(path))
         return;
-    lock_.emplace(path);
+    // Where the links lead is taken once: the lock, the read and the replace
+    // are all on that one file. Were a link changed meanwhile, the presets
+    // read from one file would otherwise replace another's.
+    const QString target = presetTargetPath(path);
+    lock_.emplace(target);
     if (!lock_->isLocked()) {
         lock_->traceNotLocked(path);
         return;
@@ -423,11 +449,12 @@ PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
     // Read under the lock: what another writer put there before is kept.
     QByteArray bytes;
     // Writing back what a failed read gave would lose the other presets.
-    if (QFileInfo::exists(path) && !readWholeFile(path, &bytes)) {
+    if (QFileInfo::exists(target) && !readWholeFile(target, &bytes)) {
         qDebug() << "Error: cannot read the preset file" << path;
         return;
     }
-    copy_.reset(new PresetWorkingCopy(path, bytes));
+    runPresetWriteHook();
+    copy_.reset(new PresetWorkingCopy(target, bytes));
     if (copy_->isMade())
         settings_ = new QSettings(copy_->path(), QSettings::IniFormat);
 }

@@ -155,6 +155,11 @@ private:
 // how many went.
 int removeLeftoverWorkingCopies(const QString& presetPath);
 
+// Tests only: runs hook() in every write of the preset file once it holds the
+// lock and has read the file, before its working copy is made (an empty
+// function removes it). The program never calls it.
+void setPresetWriteHookForTesting(std::function<void()> hook);
+
 // Replaces the preset file with bytes, under its lock, through a working copy.
 // NotRegularFile: the file is there but is no regular file, and was left alone.
 enum class PresetReplaceResult { Replaced, NotLocked, NotCreated, NotWritten, NotRegularFile };
