@@ -52,6 +52,13 @@ QByteArray lastNameOf(const QByteArray& path) {
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// Whether path goes up a folder somewhere: only then can the folders as
+// written and the folders the system walks through differ.
+bool goesUp(const QByteArray& path) {
+    const QList<QByteArray> names = path.split('/');
+    return names.contains("..");
+}
+
 // The folder's path without links, "." or "..", or empty when it cannot be had.
 QByteArray realFolder(const QByteArray& folder) {
     char resolved[PATH_MAX];
@@ -63,13 +70,16 @@ QByteArray realFolder(const QByteArray& folder) {
 QString linkTargetPath(const QString& path) {
     // Qt's symLinkTarget() joins a relative link to the folder as written
     // and then drops each "..", which lands elsewhere when that folder is
-    // reached through a link: here every step starts from the real folder.
+    // reached through a link: here a link that goes up starts from the real
+    // folder.
     QByteArray current = QFile::encodeName(path);
     for (int depth = 0; depth < 40; ++depth) {
         struct stat info {};
         if (::lstat(current.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             if (depth == 0)
                 return path;
+            if (!goesUp(current))
+                return QDir::cleanPath(QFile::decodeName(current));
             // A path whose folder is real, so that later folder and name
             // arithmetic on it agrees with the system.
             const QByteArray folder = realFolder(folderOf(current));
@@ -89,9 +99,12 @@ QString linkTargetPath(const QString& path) {
             current = target;
             continue;
         }
-        QByteArray folder = realFolder(folderOf(current));
-        if (folder.isEmpty())
-            folder = folderOf(current);
+        QByteArray folder = folderOf(current);
+        if (goesUp(target)) {
+            const QByteArray real = realFolder(folder);
+            if (!real.isEmpty())
+                folder = real;
+        }
         current = (folder == "/" ? QByteArray() : folder) + '/' + target;
     }
     return path;
