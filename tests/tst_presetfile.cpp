@@ -832,6 +832,49 @@ private slots:
         QCOMPARE(bytes, result == int(SettingsSourceResult::Read) ? text : QByteArray());
     }
 
+    void settingsSourceStillBeingWritten_data() {
+        QTest::addColumn<QString>("change"); // made once the whole size was read
+        QTest::addColumn<int>("result");
+        QTest::newRow("unchanged") << "" << int(SettingsSourceResult::Read);
+        QTest::newRow("written on") << "append" << int(SettingsSourceResult::ReadFailed);
+        QTest::newRow("cut") << "cut" << int(SettingsSourceResult::ReadFailed);
+        QTest::newRow("rewritten, same size") << "rewrite" << int(SettingsSourceResult::ReadFailed);
+    }
+    void settingsSourceStillBeingWritten() {
+        QFETCH(QString, change);
+        QFETCH(int, result);
+        const QString source = dir_->path() + "/settings.ini";
+        // What a writer has put there so far: a whole group, but not yet the file.
+        const QByteArray text = presetGroupText("Preset1", "A", true);
+        QCOMPARE(writeFile(source, text), QString());
+        // A time of change the writer's next write is sure to differ from.
+        const timespec earlier[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), earlier, 0), 0);
+        int calls = 0;
+        setSettingsSourceAfterReadHookForTesting([&](int) {
+            ++calls;
+            const QByteArray name = QFile::encodeName(source);
+            if (change == "append") {
+                const int fd = ::open(name.constData(), O_WRONLY | O_APPEND);
+                QVERIFY(fd >= 0);
+                QCOMPARE(::write(fd, "[Preset2]\nName=B\n", 18), ssize_t(18));
+                ::close(fd);
+            } else if (change == "cut") {
+                QCOMPARE(::truncate(name.constData(), text.size() / 2), 0);
+            } else if (change == "rewrite") {
+                const int fd = ::open(name.constData(), O_WRONLY);
+                QVERIFY(fd >= 0);
+                QCOMPARE(::write(fd, "[", 1), ssize_t(1));
+                ::close(fd);
+            }
+        });
+        const auto restore = qScopeGuard([] { setSettingsSourceAfterReadHookForTesting({}); });
+        QByteArray bytes = "left from before";
+        QCOMPARE(int(readSettingsSource(source, &bytes)), result);
+        QCOMPARE(calls, 1);
+        QCOMPARE(bytes, result == int(SettingsSourceResult::Read) ? text : QByteArray());
+    }
+
     void shippedFile() {
         const QString path = dir_->path() + "/shipped/Preset.ini";
         QString error;

@@ -204,10 +204,19 @@ std::function<void(int)>& settingsSourceReadHook() {
     return hook;
 }
 
+std::function<void(int)>& settingsSourceAfterReadHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
 } // namespace
 
 void setSettingsSourceReadHookForTesting(std::function<void(int fd)> hook) {
     settingsSourceReadHook() = std::move(hook);
+}
+
+void setSettingsSourceAfterReadHookForTesting(std::function<void(int fd)> hook) {
+    settingsSourceAfterReadHook() = std::move(hook);
 }
 
 SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes) {
@@ -246,6 +255,16 @@ SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes) 
         got += qsizetype(n);
     }
     if (got != expected)
+        return SettingsSourceResult::ReadFailed;
+    // A writer that went on after the last read (a file still being written
+    // when it was opened) leaves another size or time of change: what was
+    // read is then only a part.
+    if (settingsSourceAfterReadHook())
+        settingsSourceAfterReadHook()(fd);
+    struct stat after {};
+    if (::fstat(fd, &after) != 0 || after.st_size != info.st_size ||
+        after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != info.st_mtim.tv_nsec)
         return SettingsSourceResult::ReadFailed;
     read.truncate(got);
     *bytes = read;
