@@ -8,6 +8,7 @@
 #include "presetmodel/wholefile.h"
 #include "support/tracerecorder.h"
 
+#include <QDirIterator>
 #include <QLockFile>
 #include <QProcess>
 #include <QSettings>
@@ -422,6 +423,211 @@ private slots:
         QCOMPARE(presetLockFilePath(paths[other]), real + ".lock");
     }
 
+    void linkChainsLeadWhereTheSystemGoes_data() {
+        // Links made before the write: each is "where -> what it holds"; the
+        // preset file is reached through them and the preset file's true
+        // place is "real/Preset.ini". Paths are the test folder's.
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("an absolute link")
+            << QStringList{"Preset_config/Preset.ini -> @/real/Preset.ini"};
+        QTest::newRow("a relative link")
+            << QStringList{"Preset_config/Preset.ini -> ../real/Preset.ini"};
+        QTest::newRow("a link to a link to the file") << QStringList{
+            "Preset_config/Preset.ini -> ../hop/Preset.ini", "hop/Preset.ini -> @/real/Preset.ini"};
+        // ".." after the linked folder goes up from where the folder really is.
+        QTest::newRow("a relative link in a linked folder") << QStringList{
+            "Preset_config -> deep/presets", "deep/presets/Preset.ini -> ../../real/Preset.ini"};
+        // Written out, "sub/../../../.." goes up from hop; the system goes up from
+        // where sub leads.
+        QTest::newRow("a linked folder, then a relative chain") << QStringList{
+            "Preset_config -> deep/presets", "deep/presets/Preset.ini -> ../hop/Preset.ini",
+            "deep/hop/sub -> @/w/x/y/z", "deep/hop/Preset.ini -> sub/../../../../real/Preset.ini"};
+        QTest::newRow("a relative link in a linked folder of a linked folder")
+            << QStringList{"lnk -> deep", "Preset_config -> lnk/presets",
+                           "deep/presets/Preset.ini -> ../../real/Preset.ini"};
+    }
+    void linkChainsLeadWhereTheSystemGoes() {
+        QFETCH(QStringList, links);
+        const QString base = dir_->path();
+        const QString real = base + "/real/Preset.ini";
+        QCOMPARE(writeFile(real, "[Preset1]\nName=A\n"), QString());
+        for (const QString& link : links) {
+            const QStringList parts = link.split(" -> ");
+            const QString where = base + "/" + parts[0];
+            QVERIFY(QDir().mkpath(QFileInfo(where).absolutePath()));
+            QString target = parts[1];
+            target.replace("@", base);
+            // A link to a folder: the folder is made first.
+            if (!target.endsWith(".ini"))
+                QVERIFY(QDir().mkpath(target.startsWith("/")
+                                          ? target
+                                          : QFileInfo(where).absolutePath() + "/" + target));
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                               QFile::encodeName(where).constData()),
+                     0);
+        }
+        // The chain leads to the real file, as the system reads it.
+        QCOMPARE(readFile(presetPath()), QByteArray("[Preset1]\nName=A\n"));
+        QCOMPARE(presetLockFilePath(presetPath()), real + ".lock");
+        QStringList before;
+        QDirIterator all(base,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext())
+            before << all.next();
+        {
+            PresetFileWriter writer(presetPath());
+            QVERIFY(writer.isOpen());
+            writePresetGroup(writer.settings(), "Preset2", "B", {});
+            QVERIFY(writer.commit());
+        }
+        QCOMPARE(int(replacePresetFileWith(presetPath(), readFile(real) + "[Preset3]\nName=C\n")),
+                 int(PresetReplaceResult::Replaced));
+        // Both writes reached the real file; every link is still a link.
+        const QString copy = base + "/check.ini";
+        QVERIFY(QFile::copy(real, copy));
+        QCOMPARE(QSettings(copy, QSettings::IniFormat).childGroups(),
+                 (QStringList{"Preset1", "Preset2", "Preset3"}));
+        QVERIFY(QFile::remove(copy));
+        for (const QString& link : links)
+            QCOMPARE(kindOf(base + "/" + link.split(" -> ")[0]), QString("link"));
+        // And nothing was made anywhere else but the real file's work folder.
+        QStringList after;
+        QDirIterator again(base,
+                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (again.hasNext())
+            after << again.next();
+        before << presetWorkFolderPath(real);
+        before.sort();
+        after.sort();
+        QCOMPARE(after, before);
+    }
+
+    void linkChangedDuringAWrite_data() {
+        QTest::addColumn<bool>("replace"); // a whole-file replace, else a write of presets
+        QTest::newRow("a write of presets") << false;
+        QTest::newRow("a whole-file replace") << true;
+    }
+    void linkChangedDuringAWrite() {
+        QFETCH(bool, replace);
+        // The preset file is a link to first; while a write holds first's
+        // lock (and has read first), the link is turned to second.
+        const QString first = dir_->path() + "/first/Preset.ini";
+        const QString second = dir_->path() + "/second/Preset.ini";
+        const QByteArray secondText = "[Preset1]\nName=Second\n";
+        QCOMPARE(writeFile(first, "[Preset1]\nName=First\n"), QString());
+        QCOMPARE(writeFile(second, secondText), QString());
+        QVERIFY(QDir().mkpath(presetFolderPath()));
+        QVERIFY(QFile::link(first, presetPath()));
+        int calls = 0;
+        setPresetWriteHookForTesting([&] {
+            ++calls;
+            QVERIFY(QFileInfo::exists(first + ".lock"));
+            QVERIFY(QFile::remove(presetPath()));
+            QVERIFY(QFile::link(second, presetPath()));
+        });
+        const auto restore = qScopeGuard([] { setPresetWriteHookForTesting({}); });
+        if (replace) {
+            QCOMPARE(int(replacePresetFileWith(presetPath(),
+                                               "[Preset1]\nName=First\n[Preset2]\nName=B\n")),
+                     int(PresetReplaceResult::Replaced));
+        } else {
+            PresetFileWriter writer(presetPath());
+            QVERIFY(writer.isOpen());
+            writePresetGroup(writer.settings(), "Preset2", "B", {});
+            QVERIFY(writer.commit());
+        }
+        QCOMPARE(calls, 1);
+        // The write went, whole, to the file whose lock it held and that it
+        // read; the other file keeps its presets.
+        const QString copy = dir_->path() + "/check.ini";
+        QVERIFY(QFile::copy(first, copy));
+        QSettings settings(copy, QSettings::IniFormat);
+        QCOMPARE(settings.childGroups(), (QStringList{"Preset1", "Preset2"}));
+        QCOMPARE(settings.value("Preset1/Name").toString(), QString("First"));
+        QCOMPARE(readFile(second), secondText);
+    }
+
+    void wholeFileReplaceTakesOnlyRegularFiles_data() {
+        QTest::addColumn<QString>("kind"); // what is at the path before
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("nothing") << "missing" << true;
+        QTest::newRow("a regular file") << "regular" << true;
+        QTest::newRow("a link to a regular file") << "link" << true;
+        QTest::newRow("a link that leads nowhere") << "dangling" << true;
+        QTest::newRow("a relative link in a linked folder") << "linked folder" << true;
+        QTest::newRow("a FIFO") << "fifo" << false;
+        QTest::newRow("a device node") << "device" << false;
+        QTest::newRow("a link to a FIFO") << "link to fifo" << false;
+        QTest::newRow("a link to a device node") << "link to device" << false;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("a link loop") << "loop" << false;
+    }
+    void wholeFileReplaceTakesOnlyRegularFiles() {
+        QFETCH(QString, kind);
+        QFETCH(bool, replaced);
+        QString file = dir_->path() + "/out.ini";
+        const QString node = dir_->path() + "/elsewhere/node";
+        const QByteArray text = "[Preset1]\nName=A\n";
+        // "keep" leads to "data/keep", whose link names "../shared/out.ini":
+        // "data/shared/out.ini" for the system, while "shared" in the test
+        // folder is where the link's text leads when read as written.
+        const QString real = dir_->path() + "/data/shared/out.ini";
+        const QString decoy = dir_->path() + "/shared";
+        QString nodeKind = kind;
+        nodeKind.remove("link to ");
+        if (kind == "regular") {
+            QCOMPARE(writeFile(file, "old"), QString());
+        } else if (kind == "link") {
+            QCOMPARE(writeFile(node, "old"), QString());
+            QVERIFY(QFile::link(node, file));
+        } else if (kind == "dangling") {
+            QVERIFY(QFile::link(node, file));
+            QVERIFY(QDir().mkpath(QFileInfo(node).absolutePath()));
+        } else if (kind == "linked folder") {
+            QCOMPARE(writeFile(real, "old"), QString());
+            QVERIFY(QDir().mkpath(dir_->path() + "/data/keep"));
+            QVERIFY(QDir().mkpath(decoy));
+            file = dir_->path() + "/keep/out.ini";
+            QCOMPARE(::symlink("data/keep", QFile::encodeName(dir_->path() + "/keep").constData()),
+                     0);
+            QCOMPARE(::symlink("../shared/out.ini", QFile::encodeName(file).constData()), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(file));
+        } else if (kind == "loop") {
+            QVERIFY(QFile::link(node, file));
+            QVERIFY(QDir().mkpath(QFileInfo(node).absolutePath()));
+            QVERIFY(QFile::link(file, node));
+        } else if (kind != "missing") {
+            const QString at = kind.startsWith("link") ? node : file;
+            if (!makeNode(at, nodeKind)) {
+                QVERIFY(nodeKind != "fifo");
+                QSKIP("no device node can be made here");
+            }
+            if (at != file)
+                QVERIFY(QFile::link(node, file));
+        }
+        const QString before = kindOf(file);
+        FifoFeeder feeder(nodeKind == "fifo" ? (kind.startsWith("link") ? node : file) : QString());
+        QCOMPARE(replaceWholeFile(file, text), replaced);
+        feeder.stop();
+        QVERIFY(!feeder.fed());
+        // A link stays a link; a node stays what it was.
+        QCOMPARE(kindOf(file), before == "missing" ? QString("regular") : before);
+        if (replaced)
+            QCOMPARE(readFile(file), text);
+        if (kind.startsWith("link to"))
+            QCOMPARE(kindOf(node), nodeKind);
+        if (kind == "linked folder") {
+            QCOMPARE(readFile(real), text);
+            QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        }
+        QCOMPARE(QDir(dir_->path()).entryList({"*.ini.*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
     void notRegularFileIsLeftAlone_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("linked");
@@ -623,6 +829,49 @@ private slots:
         QCOMPARE(calls, 1);
         QVERIFY(changed);
         QVERIFY(nonBlocking);
+        QCOMPARE(bytes, result == int(SettingsSourceResult::Read) ? text : QByteArray());
+    }
+
+    void settingsSourceStillBeingWritten_data() {
+        QTest::addColumn<QString>("change"); // made once the whole size was read
+        QTest::addColumn<int>("result");
+        QTest::newRow("unchanged") << "" << int(SettingsSourceResult::Read);
+        QTest::newRow("written on") << "append" << int(SettingsSourceResult::ReadFailed);
+        QTest::newRow("cut") << "cut" << int(SettingsSourceResult::ReadFailed);
+        QTest::newRow("rewritten, same size") << "rewrite" << int(SettingsSourceResult::ReadFailed);
+    }
+    void settingsSourceStillBeingWritten() {
+        QFETCH(QString, change);
+        QFETCH(int, result);
+        const QString source = dir_->path() + "/settings.ini";
+        // What a writer has put there so far: a whole group, but not yet the file.
+        const QByteArray text = presetGroupText("Preset1", "A", true);
+        QCOMPARE(writeFile(source, text), QString());
+        // A time of change the writer's next write is sure to differ from.
+        const timespec earlier[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), earlier, 0), 0);
+        int calls = 0;
+        setSettingsSourceAfterReadHookForTesting([&](int) {
+            ++calls;
+            const QByteArray name = QFile::encodeName(source);
+            if (change == "append") {
+                const int fd = ::open(name.constData(), O_WRONLY | O_APPEND);
+                QVERIFY(fd >= 0);
+                QCOMPARE(::write(fd, "[Preset2]\nName=B\n", 18), ssize_t(18));
+                ::close(fd);
+            } else if (change == "cut") {
+                QCOMPARE(::truncate(name.constData(), text.size() / 2), 0);
+            } else if (change == "rewrite") {
+                const int fd = ::open(name.constData(), O_WRONLY);
+                QVERIFY(fd >= 0);
+                QCOMPARE(::write(fd, "[", 1), ssize_t(1));
+                ::close(fd);
+            }
+        });
+        const auto restore = qScopeGuard([] { setSettingsSourceAfterReadHookForTesting({}); });
+        QByteArray bytes = "left from before";
+        QCOMPARE(int(readSettingsSource(source, &bytes)), result);
+        QCOMPARE(calls, 1);
         QCOMPARE(bytes, result == int(SettingsSourceResult::Read) ? text : QByteArray());
     }
 

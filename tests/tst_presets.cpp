@@ -665,11 +665,14 @@ private slots:
 
     void twoPanelsAddingAtOnceKeepEveryPreset_data() {
         QTest::addColumn<bool>("linked"); // each panel reaches the file through a link of its own
-        QTest::newRow("one preset file") << false;
-        QTest::newRow("two links to one file") << true;
+        QTest::addColumn<bool>("linkedFolder"); // B's through a relative link in a linked folder
+        QTest::newRow("one preset file") << false << false;
+        QTest::newRow("two links to one file") << true << false;
+        QTest::newRow("a link, and a relative link in a linked folder") << true << true;
     }
     void twoPanelsAddingAtOnceKeepEveryPreset() {
         QFETCH(bool, linked);
+        QFETCH(bool, linkedFolder);
         usePresetFile("[Preset1]\nName=First\n");
         // Linked: the panels' folders are a and b, and each one's preset
         // file is a link to this test's preset file.
@@ -677,6 +680,26 @@ private slots:
         if (linked) {
             for (const QString prefix : {"A", "B"}) {
                 folders[prefix] = dir_->path() + "/" + prefix.toLower();
+                if (linkedFolder && prefix == QLatin1String("B")) {
+                    // B's folder is b/x, whose Preset_config leads to
+                    // shelf/deep; the Preset.ini there leads two folders up
+                    // from shelf/deep to this test's preset file (two
+                    // folders up from b/x/Preset_config is b).
+                    folders[prefix] = dir_->path() + "/b/x";
+                    const QString shelf = dir_->path() + "/shelf/deep";
+                    QVERIFY(QDir().mkpath(shelf));
+                    QVERIFY(QDir().mkpath(folders[prefix]));
+                    QCOMPARE(::symlink(
+                                 "../../shelf/deep",
+                                 QFile::encodeName(folders[prefix] + "/Preset_config").constData()),
+                             0);
+                    QCOMPARE(::symlink("../../Preset_config/Preset.ini",
+                                       QFile::encodeName(shelf + "/Preset.ini").constData()),
+                             0);
+                    QCOMPARE(readFile(folders[prefix] + "/Preset_config/Preset.ini"),
+                             readFile(path()));
+                    continue;
+                }
                 const QString link = folders[prefix] + "/Preset_config/Preset.ini";
                 QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
                 QVERIFY(QFile::link(path(), link));
@@ -1279,6 +1302,98 @@ private slots:
         QCOMPARE(window_->currentSettingsFile, dir_->path() + "/" + written);
         QCOMPARE(readFile(dir_->path() + "/" + written), readFile(path()));
         QCOMPARE(records.last().text, QString("Save file success."));
+    }
+
+    void settingsFileThatIsNoRegularFile_data() {
+        QTest::addColumn<QString>("operation"); // "save as" or "save" (to the current file)
+        QTest::addColumn<QString>("kind");      // what the chosen name is
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Save File As, a FIFO") << "save as"
+                                              << "fifo" << false;
+        QTest::newRow("Save File As, a device node") << "save as"
+                                                     << "device" << false;
+        QTest::newRow("Save File As, a link to a FIFO") << "save as"
+                                                        << "link to fifo" << false;
+        QTest::newRow("Save File As, a link loop") << "save as"
+                                                   << "loop" << false;
+        QTest::newRow("Save File, a FIFO") << "save"
+                                           << "fifo" << false;
+        QTest::newRow("Save File, a device node") << "save"
+                                                  << "device" << false;
+        QTest::newRow("Save File As, a relative link in a linked folder")
+            << "save as"
+            << "linked folder" << true;
+    }
+    void settingsFileThatIsNoRegularFile() {
+        QFETCH(QString, operation);
+        QFETCH(QString, kind);
+        QFETCH(bool, saved);
+        usePresetFile("[Preset1]\nName=Kept\n");
+        const QString d = dir_->path();
+        QString chosen = d + "/out.ini";
+        QString node = chosen; // what the name leads to
+        QString fifo;
+        if (kind == "fifo" || kind == "device" || kind == "link to fifo") {
+            if (kind == "link to fifo")
+                node = d + "/elsewhere/node";
+            if (!makeNode(node, kind == "device" ? "device" : "fifo")) {
+                QVERIFY(kind == "device");
+                QSKIP("no device node can be made here");
+            }
+            if (node != chosen)
+                QVERIFY(QFile::link(node, chosen));
+            if (kind != "device")
+                fifo = node;
+        } else if (kind == "loop") {
+            node = d + "/loop.ini";
+            QVERIFY(QFile::link(node, chosen));
+            QVERIFY(QFile::link(chosen, node));
+        } else {
+            // "keep" leads to "data/keep", whose out.ini leads to
+            // "../shared/out.ini": data/shared/out.ini for the system; the
+            // folder "shared" is where that text leads when read as written.
+            node = d + "/data/shared/out.ini";
+            QVERIFY(writeFile(node, "old").isEmpty());
+            QVERIFY(QDir().mkpath(d + "/data/keep"));
+            QVERIFY(QDir().mkpath(d + "/shared"));
+            QCOMPARE(::symlink("data/keep", QFile::encodeName(d + "/keep").constData()), 0);
+            chosen = d + "/keep/out.ini";
+            QCOMPARE(::symlink("../shared/out.ini", QFile::encodeName(chosen).constData()), 0);
+        }
+        const QString nodeKind = kindOf(node);
+        const QString previous = operation == "save" ? chosen : QString("/previous.ini");
+        window_->currentSettingsFile = previous;
+        ModalAnswerer answers;
+        if (operation == "save as") {
+            answerFileDialog(answers, chosen);
+            // Qt's dialog asks before it takes a name that is there.
+            if (QFileInfo::exists(chosen))
+                answers.answer(QMessageBox::Yes);
+        }
+        answers.answer(QMessageBox::Ok);
+        FifoFeeder feeder(fifo);
+        action(operation == "save" ? "actionSave_File" : "actionSave_File_AS")->trigger();
+        feeder.stop();
+        QVERIFY(!feeder.fed());
+        QVERIFY2(answers.failures().isEmpty(), qPrintable(answers.failures().join("; ")));
+        QCOMPARE(answers.pending(), 0);
+        const auto last = answers.records().last();
+        if (saved) {
+            QCOMPARE(last.text, QString("Save file success."));
+            QCOMPARE(readFile(node), readFile(path()));
+            QCOMPARE(window_->currentSettingsFile, chosen);
+            QCOMPARE(QDir(d + "/shared").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList());
+        } else {
+            QCOMPARE(last.icon, QMessageBox::Warning);
+            QCOMPARE(last.title, QString("Error"));
+            QCOMPARE(last.text, QString("Failed to save settings. Could not copy file."));
+            QCOMPARE(window_->currentSettingsFile, previous);
+        }
+        // Each link is still a link, and the file it leads to what it was.
+        if (chosen != node)
+            QCOMPARE(kindOf(chosen), QString("link"));
+        QCOMPARE(kindOf(node), nodeKind);
     }
 
     void loadSettingsReadsKeysOutsideGroups() {

@@ -204,10 +204,19 @@ std::function<void(int)>& settingsSourceReadHook() {
     return hook;
 }
 
+std::function<void(int)>& settingsSourceAfterReadHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
 } // namespace
 
 void setSettingsSourceReadHookForTesting(std::function<void(int fd)> hook) {
     settingsSourceReadHook() = std::move(hook);
+}
+
+void setSettingsSourceAfterReadHookForTesting(std::function<void(int fd)> hook) {
+    settingsSourceAfterReadHook() = std::move(hook);
 }
 
 SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes) {
@@ -247,6 +256,16 @@ SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes) 
     }
     if (got != expected)
         return SettingsSourceResult::ReadFailed;
+    // A writer that went on after the last read (a file still being written
+    // when it was opened) leaves another size or time of change: what was
+    // read is then only a part.
+    if (settingsSourceAfterReadHook())
+        settingsSourceAfterReadHook()(fd);
+    struct stat after {};
+    if (::fstat(fd, &after) != 0 || after.st_size != info.st_size ||
+        after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != info.st_mtim.tv_nsec)
+        return SettingsSourceResult::ReadFailed;
     read.truncate(got);
     *bytes = read;
     return SettingsSourceResult::Read;
@@ -263,10 +282,7 @@ QString PresetWorkingCopy::namePrefix() {
 // A preset file that is a link is replaced where the link leads, as a saved
 // file is, so the link stays.
 QString presetTargetPath(const QString& presetPath) {
-    QFileInfo info(presetPath);
-    for (int depth = 0; depth < 32 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? presetPath : info.filePath();
+    return linkTargetPath(presetPath);
 }
 
 bool presetFileIsRegularOrMissing(const QString& presetPath) {
@@ -398,15 +414,37 @@ int removeLeftoverWorkingCopies(const QString& presetPath) {
     return removed;
 }
 
+namespace {
+
+std::function<void()>& presetWriteHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void runPresetWriteHook() {
+    if (presetWriteHook())
+        presetWriteHook()();
+}
+
+} // namespace
+
+void setPresetWriteHookForTesting(std::function<void()> hook) {
+    presetWriteHook() = std::move(hook);
+}
+
 PresetReplaceResult replacePresetFileWith(const QString& presetPath, const QByteArray& bytes) {
     if (!presetFileIsRegularOrMissing(presetPath))
         return PresetReplaceResult::NotRegularFile;
-    PresetFileLock lock(presetPath);
+    // Where the links lead is taken once: the lock and the replace are on
+    // that one file, even when a link is changed meanwhile.
+    const QString target = presetTargetPath(presetPath);
+    PresetFileLock lock(target);
     if (!lock.isLocked()) {
         lock.traceNotLocked(presetPath);
         return PresetReplaceResult::NotLocked;
     }
-    PresetWorkingCopy copy(presetPath, bytes);
+    runPresetWriteHook();
+    PresetWorkingCopy copy(target, bytes);
     if (!copy.isCreated())
         return PresetReplaceResult::NotCreated;
     if (!copy.isMade() || !copy.replacePresetFile())
@@ -418,7 +456,11 @@ PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
     // Refused at once: no lock is asked for beside such a file.
     if (!presetFileIsRegularOrMissing(path))
         return;
-    lock_.emplace(path);
+    // Where the links lead is taken once: the lock, the read and the replace
+    // are all on that one file. Were a link changed meanwhile, the presets
+    // read from one file would otherwise replace another's.
+    const QString target = presetTargetPath(path);
+    lock_.emplace(target);
     if (!lock_->isLocked()) {
         lock_->traceNotLocked(path);
         return;
@@ -426,11 +468,12 @@ PresetFileWriter::PresetFileWriter(const QString& path) : path_(path) {
     // Read under the lock: what another writer put there before is kept.
     QByteArray bytes;
     // Writing back what a failed read gave would lose the other presets.
-    if (QFileInfo::exists(path) && !readWholeFile(path, &bytes)) {
+    if (QFileInfo::exists(target) && !readWholeFile(target, &bytes)) {
         qDebug() << "Error: cannot read the preset file" << path;
         return;
     }
-    copy_.reset(new PresetWorkingCopy(path, bytes));
+    runPresetWriteHook();
+    copy_.reset(new PresetWorkingCopy(target, bytes));
     if (copy_->isMade())
         settings_ = new QSettings(copy_->path(), QSettings::IniFormat);
 }

@@ -80,13 +80,20 @@ enum class SettingsSourceResult { Read, CannotOpen, NotRegularFile, TooLarge, Re
 // FIFO, a device or a file whose reads wait cannot hold the caller), its kind
 // and size are checked on the opened file before anything is read, and a read
 // that gives another length than that size (the file was cut or grew
-// meanwhile) fails: it would pass a part of the file for the whole.
+// meanwhile) fails: it would pass a part of the file for the whole. So does
+// one after which the file's size or time of change is no longer what it was
+// at opening (it was still being written).
 SettingsSourceResult readSettingsSource(const QString& path, QByteArray* bytes);
 
 // Tests only: runs hook(fd) in readSettingsSource between its checks of the
 // opened file and its first read (an empty function removes it). The program
 // never calls it.
 void setSettingsSourceReadHookForTesting(std::function<void(int fd)> hook);
+
+// Tests only: runs hook(fd) in readSettingsSource once the whole size has
+// been read, before its last look at the file (an empty function removes
+// it). The program never calls it.
+void setSettingsSourceAfterReadHookForTesting(std::function<void(int fd)> hook);
 
 // Whether the preset file, where its links lead, is a regular file or is not
 // there at all. Anything else (a FIFO, a device, a folder) is never opened,
@@ -154,6 +161,11 @@ private:
 // killed panel): only when the preset file's lock is free at once. Returns
 // how many went.
 int removeLeftoverWorkingCopies(const QString& presetPath);
+
+// Tests only: runs hook() in every write of the preset file once it holds the
+// lock and has read the file, before its working copy is made (an empty
+// function removes it). The program never calls it.
+void setPresetWriteHookForTesting(std::function<void()> hook);
 
 // Replaces the preset file with bytes, under its lock, through a working copy.
 // NotRegularFile: the file is there but is no regular file, and was left alone.

@@ -9,6 +9,15 @@
 // pass for a short file.
 bool readWholeFile(const QString& path, QByteArray* bytes);
 
+// Where path's links lead, followed as the system follows them when it opens
+// path: a relative link is read from the folder the link really is in,
+// after that folder's own links. The path itself when it is no link, and
+// also when its links go round in a loop. A link that leads nowhere gives
+// the path it names.
+QString linkTargetPath(const QString& path);
+
 // Replaces the file at path with bytes in one step, through a temporary file
 // beside it: the old file stays whole until the new one is completely written.
+// A link is followed, and stays. False, with nothing touched, when path is
+// there (where its links lead) but is no regular file.
 bool replaceWholeFile(const QString& path, const QByteArray& bytes);
