@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -52,6 +51,36 @@ bool noPortObjectsLeft() {
 }
 
 } // namespace
+
+// A thread that sends the same packet list from the fake device's source
+// again and again, as fast as it can, until it is stopped (at the latest
+// when it goes out of scope).
+class Flood {
+public:
+    Flood(FakeDevice& device, const QList<QByteArray>& packets)
+        : thread_([this, &device, packets] {
+              while (!stop_) {
+                  device.sendPacketList(packets);
+                  sent_ += packets.size();
+              }
+          }) {}
+    ~Flood() { stop(); }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Packets sent so far.
+    long sent() const { return sent_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long> sent_{0};
+    std::thread thread_;
+};
 
 class TestPorts : public QObject {
     Q_OBJECT
@@ -505,12 +534,8 @@ void TestPorts::packetsBecomeSignalsInOrder() {
 
 void TestPorts::destroyWhileFlooded() {
     FakeDevice device;
-    std::atomic<bool> stop{false};
-    std::thread flood([&] {
-        const QByteArray cc = bytes({0xBF, 0x01, 0x40, 0xBE, 0x02, 0x03});
-        while (!stop)
-            device.sendPacketList({cc, cc, cc});
-    });
+    const QByteArray cc = bytes({0xBF, 0x01, 0x40, 0xBE, 0x02, 0x03});
+    Flood flood(device, {cc, cc, cc});
     for (int round = 0; round < 20; ++round) {
         auto in = std::make_unique<QMidiIn>();
         Receiver receiver(in.get());
@@ -519,8 +544,7 @@ void TestPorts::destroyWhileFlooded() {
         in.reset(); // while packets keep arriving
         QCoreApplication::processEvents();
     }
-    stop = true;
-    flood.join();
+    flood.stop();
     QVERIFY(noPortObjectsLeft());
 }
 
@@ -540,19 +564,8 @@ void TestPorts::floodIsBoundedAndStaysResponsive() {
     QVERIFY(in.connect(device.sourceIndex()));
     TraceRecorder traces;
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> sent{0};
-    std::thread flood([&] {
-        const QByteArray cc = bytes({0xBF, 0x01, 0x40});
-        while (!stop) {
-            device.sendPacketList({cc, cc, cc, cc});
-            sent += 4;
-        }
-    });
-    auto stopFlood = qScopeGuard([&] {
-        stop = true;
-        flood.join();
-    });
+    const QByteArray cc = bytes({0xBF, 0x01, 0x40});
+    Flood flood(device, {cc, cc, cc, cc});
 
     // The receiving thread is busy elsewhere: the backlog fills to its limit
     // and stays there while the flood goes on.
@@ -561,8 +574,8 @@ void TestPorts::floodIsBoundedAndStaysResponsive() {
     while (in.waitingPackets() < QMidiIn::kMaxWaitingPackets && clock.elapsed() < 20000)
         QThread::msleep(5);
     QCOMPARE(in.waitingPackets(), QMidiIn::kMaxWaitingPackets);
-    const long sentWhenFull = sent;
-    while (sent < sentWhenFull + 4 * QMidiIn::kMaxWaitingPackets && clock.elapsed() < 20000)
+    const long sentWhenFull = flood.sent();
+    while (flood.sent() < sentWhenFull + 4 * QMidiIn::kMaxWaitingPackets && clock.elapsed() < 20000)
         QThread::msleep(5); // without handling events
     QCOMPARE(in.waitingPackets(), QMidiIn::kMaxWaitingPackets);
 
@@ -587,9 +600,7 @@ void TestPorts::floodIsBoundedAndStaysResponsive() {
     QVERIFY(maxWaiting <= QMidiIn::kMaxWaitingPackets);
     QVERIFY(handled >= QMidiIn::kMaxWaitingPackets);
 
-    stop = true;
-    stopFlood.dismiss();
-    flood.join();
+    flood.stop();
     QVERIFY(midistandin::waitUntilDrained(20000));
     QTRY_COMPARE_WITH_TIMEOUT(in.waitingPackets(), 0, 20000);
 
@@ -606,7 +617,7 @@ void TestPorts::floodIsBoundedAndStaysResponsive() {
         droppedTotal += match.captured(1).toLong();
     }
     QVERIFY(droppedTotal > 0);
-    QVERIFY(droppedTotal <= sent - handled);
+    QVERIFY(droppedTotal <= flood.sent() - handled);
 
     // Input after the flood arrives.
     const QByteArray after = bytes({0xBE, 0x05, 0x06});
@@ -694,18 +705,7 @@ void TestPorts::bigPacketsWaitBoundedInBytes() {
     const QList<QByteArray> packets = {
         small, small,          small,           small,
         small, messages(1000), messages(20000), messages(QMidiIn::kMaxWaitingBytes / 3)};
-    std::atomic<bool> stop{false};
-    std::atomic<long> sent{0};
-    std::thread flood([&] {
-        while (!stop) {
-            device.sendPacketList(packets);
-            sent += packets.size();
-        }
-    });
-    auto stopFlood = qScopeGuard([&] {
-        stop = true;
-        flood.join();
-    });
+    Flood flood(device, packets);
 
     // This thread busy elsewhere: the bytes waiting come close to the bound,
     // never beyond it.
@@ -746,9 +746,7 @@ void TestPorts::bigPacketsWaitBoundedInBytes() {
     QVERIFY(bytesBeforeEvent <= QMidiIn::kMaxWaitingBytes);
     QVERIFY(handled > 0);
 
-    stop = true;
-    stopFlood.dismiss();
-    flood.join();
+    flood.stop();
     QVERIFY(midistandin::waitUntilDrained(20000));
     QTRY_COMPARE_WITH_TIMEOUT(in.waitingBytes(), 0, 20000);
     QCOMPARE(in.waitingPackets(), 0);
@@ -779,8 +777,8 @@ void TestPorts::bigPacketsWaitBoundedInBytes() {
         QVERIFY(match.captured(1).toLong() > 0);
         droppedTotal += match.captured(1).toLong();
     }
-    QCOMPARE(droppedTotal, sent + 3 - handled);
-    QVERIFY(droppedTotal >= sent / 4); // at least the two that never fit
+    QCOMPARE(droppedTotal, flood.sent() + 3 - handled);
+    QVERIFY(droppedTotal >= flood.sent() / 4); // at least the two that never fit
 }
 
 // A source of packets that never fit: nothing ever waits, so no backlog ends
@@ -800,29 +798,16 @@ void TestPorts::dropsWithNothingWaitingAreTracedWhileTheyLast() {
     TraceRecorder traces;
 
     const QByteArray tooLarge(QMidiIn::kMaxWaitingBytes + 1, char(0xF8));
-    std::atomic<bool> stop{false};
-    std::atomic<long> sent{0};
-    std::thread flood([&] {
-        while (!stop) {
-            device.sendPacketList({tooLarge, tooLarge});
-            sent += 2;
-        }
-    });
-    auto stopFlood = qScopeGuard([&] {
-        stop = true;
-        flood.join();
-    });
+    Flood flood(device, {tooLarge, tooLarge});
     QElapsedTimer clock;
     clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(traces.lines(QtWarningMsg).size() >= 2, 30000);
-    stop = true;
-    stopFlood.dismiss();
-    flood.join();
+    flood.stop();
     QVERIFY(midistandin::waitUntilDrained(20000));
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(in.waitingPackets(), 0);
     QCOMPARE(handled, 0L);
-    QVERIFY(sent > 1000);
+    QVERIFY(flood.sent() > 1000);
     // At most one line for each second the flood lasted, and one more.
     QVERIFY2(traces.lines(QtWarningMsg).size() <= elapsed / 1000 + 1,
              qPrintable(QString::number(traces.lines(QtWarningMsg).size())));
@@ -838,7 +823,7 @@ void TestPorts::dropsWithNothingWaitingAreTracedWhileTheyLast() {
         QVERIFY(match.captured(1).toLong() > 0);
         droppedTotal += match.captured(1).toLong();
     }
-    QCOMPARE(droppedTotal, long(sent));
+    QCOMPARE(droppedTotal, flood.sent());
 }
 
 void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf_data() {
@@ -870,18 +855,7 @@ void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf() {
     const QByteArray big(size, char(0xF8));
     long sentTotal = 0;
     for (int round = 0; round < 5; ++round) {
-        std::atomic<bool> stop{false};
-        std::atomic<long> sent{0};
-        std::thread flood([&] {
-            while (!stop) {
-                device.sendPacketList({big, big});
-                sent += 2;
-            }
-        });
-        auto stopFlood = qScopeGuard([&] {
-            stop = true;
-            flood.join();
-        });
+        Flood flood(device, {big, big});
         // After a while of flooding, packets still come while it goes on.
         QElapsedTimer flooding;
         flooding.start();
@@ -895,10 +869,8 @@ void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf() {
                  qPrintable(QStringLiteral("round %1: none handled after the first %2")
                                 .arg(round)
                                 .arg(handledThen)));
-        stop = true;
-        stopFlood.dismiss();
-        flood.join();
-        sentTotal += sent;
+        flood.stop();
+        sentTotal += flood.sent();
         QVERIFY(midistandin::waitUntilDrained(20000));
         QTRY_COMPARE_WITH_TIMEOUT(in.waitingPackets(), 0, 20000);
         QCOMPARE(in.waitingBytes(), 0);
