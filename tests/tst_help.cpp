@@ -481,14 +481,19 @@ ManualOutline outlineOf(const QString& markdown) {
     return outline;
 }
 
-} // namespace
-
-void TestAboutDialog::manualPagesBreakWell_data() {
+// Each built manual and the source it is made from.
+void addManualRows() {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("source");
     QTest::newRow("English") << QString(kEnglishResource) << "user-guide.en.md";
     QTest::newRow("Chinese") << QString(kChineseResource) << "user-guide.zh.md";
     QTest::newRow("user manual") << QString(kUserManualResource) << "quick-start.md";
+}
+
+} // namespace
+
+void TestAboutDialog::manualPagesBreakWell_data() {
+    addManualRows();
 }
 
 namespace {
@@ -671,11 +676,7 @@ QString firstMissingWord(const QStringList& source, const QStringList& pdf) {
 } // namespace
 
 void TestAboutDialog::manualsKeepEveryWord_data() {
-    QTest::addColumn<QString>("resource");
-    QTest::addColumn<QString>("source");
-    QTest::newRow("English") << QString(kEnglishResource) << "user-guide.en.md";
-    QTest::newRow("Chinese") << QString(kChineseResource) << "user-guide.zh.md";
-    QTest::newRow("user manual") << QString(kUserManualResource) << "quick-start.md";
+    addManualRows();
 }
 
 // Every word of a manual's source is in its PDF's text, as written and in
