@@ -481,6 +481,12 @@ ManualOutline outlineOf(const QString& markdown) {
     return outline;
 }
 
+// Where a manual's Markdown source is in the tree.
+QString manualSourcePath(const QString& source) {
+    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../resources/manuals/" +
+           source;
+}
+
 // Each built manual and the source it is made from.
 void addManualRows() {
     QTest::addColumn<QString>("resource");
@@ -545,8 +551,7 @@ QStringList pageFaults(const QByteArray& pdf, const ManualOutline& outline, QStr
 void TestAboutDialog::manualPagesBreakWell() {
     QFETCH(QString, resource);
     QFETCH(QString, source);
-    const QString sourcePath =
-        QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../resources/manuals/" + source;
+    const QString sourcePath = manualSourcePath(source);
     const QByteArray markdown = readBytes(sourcePath);
     QVERIFY2(!markdown.isEmpty(), qPrintable(sourcePath));
     const ManualOutline outline = outlineOf(QString::fromUtf8(markdown));
@@ -684,8 +689,7 @@ void TestAboutDialog::manualsKeepEveryWord_data() {
 void TestAboutDialog::manualsKeepEveryWord() {
     QFETCH(QString, resource);
     QFETCH(QString, source);
-    const QString sourcePath =
-        QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../resources/manuals/" + source;
+    const QString sourcePath = manualSourcePath(source);
     const QByteArray markdown = readBytes(sourcePath);
     QVERIFY2(!markdown.isEmpty(), qPrintable(sourcePath));
     const QStringList words = wordsOf(plainTextOf(QString::fromUtf8(markdown)));

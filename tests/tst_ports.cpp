@@ -52,6 +52,19 @@ bool noPortObjectsLeft() {
 
 } // namespace
 
+// Counts the packets that reach this thread and keeps the last one.
+struct PacketCounter {
+    explicit PacketCounter(QMidiIn& in) {
+        QObject::connect(&in, &QMidiIn::midiMessageReceived, &context, [this](const QByteArray& m) {
+            ++handled;
+            last = m;
+        });
+    }
+    QObject context; // lives on this thread: deliveries are queued
+    long handled = 0;
+    QByteArray last;
+};
+
 // A thread that sends the same packet list from the fake device's source
 // again and again, as fast as it can, until it is stopped (at the latest
 // when it goes out of scope).
@@ -554,13 +567,7 @@ void TestPorts::destroyWhileFlooded() {
 void TestPorts::floodIsBoundedAndStaysResponsive() {
     FakeDevice device;
     QMidiIn in;
-    int handled = 0;
-    QByteArray last;
-    QObject receiver;
-    QObject::connect(&in, &QMidiIn::midiMessageReceived, &receiver, [&](const QByteArray& m) {
-        ++handled;
-        last = m;
-    });
+    PacketCounter packets(in);
     QVERIFY(in.connect(device.sourceIndex()));
     TraceRecorder traces;
 
@@ -580,14 +587,14 @@ void TestPorts::floodIsBoundedAndStaysResponsive() {
     QCOMPARE(in.waitingPackets(), QMidiIn::kMaxWaitingPackets);
 
     // Handling events again while the flood goes on: an event posted now is
-    // handled within a second, every time.
+    // packets.handled within a second, every time.
     int maxWaiting = 0;
     QElapsedTimer flooding;
     flooding.start();
     for (int round = 0; round < 10 || flooding.elapsed() < 2000; ++round) {
         bool done = false;
         QMetaObject::invokeMethod(
-            &receiver, [&done] { done = true; }, Qt::QueuedConnection);
+            &packets.context, [&done] { done = true; }, Qt::QueuedConnection);
         QElapsedTimer latency;
         latency.start();
         while (!done && latency.elapsed() < 5000) {
@@ -598,14 +605,14 @@ void TestPorts::floodIsBoundedAndStaysResponsive() {
         QVERIFY2(latency.elapsed() < 1000, qPrintable(QString::number(latency.elapsed())));
     }
     QVERIFY(maxWaiting <= QMidiIn::kMaxWaitingPackets);
-    QVERIFY(handled >= QMidiIn::kMaxWaitingPackets);
+    QVERIFY(packets.handled >= QMidiIn::kMaxWaitingPackets);
 
     flood.stop();
     QVERIFY(midistandin::waitUntilDrained(20000));
     QTRY_COMPARE_WITH_TIMEOUT(in.waitingPackets(), 0, 20000);
 
     // Every burst of drops left one line with its count; together they
-    // account for what the flood sent and nobody handled.
+    // account for what the flood sent and nobody packets.handled.
     long droppedTotal = 0;
     const QStringList warnings = traces.lines(QtWarningMsg);
     QVERIFY(!warnings.isEmpty());
@@ -617,12 +624,12 @@ void TestPorts::floodIsBoundedAndStaysResponsive() {
         droppedTotal += match.captured(1).toLong();
     }
     QVERIFY(droppedTotal > 0);
-    QVERIFY(droppedTotal <= flood.sent() - handled);
+    QVERIFY(droppedTotal <= flood.sent() - packets.handled);
 
     // Input after the flood arrives.
     const QByteArray after = bytes({0xBE, 0x05, 0x06});
     QVERIFY(device.sendPacket(after));
-    QTRY_COMPARE_WITH_TIMEOUT(last, after, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(packets.last, after, 10000);
 }
 
 void TestPorts::directReceiverGetsEveryPacket_data() {
@@ -787,13 +794,7 @@ void TestPorts::bigPacketsWaitBoundedInBytes() {
 void TestPorts::dropsWithNothingWaitingAreTracedWhileTheyLast() {
     FakeDevice device;
     QMidiIn in;
-    long handled = 0;
-    QByteArray last;
-    QObject receiver;
-    QObject::connect(&in, &QMidiIn::midiMessageReceived, &receiver, [&](const QByteArray& m) {
-        ++handled;
-        last = m;
-    });
+    PacketCounter packets(in);
     QVERIFY(in.connect(device.sourceIndex()));
     TraceRecorder traces;
 
@@ -806,7 +807,7 @@ void TestPorts::dropsWithNothingWaitingAreTracedWhileTheyLast() {
     QVERIFY(midistandin::waitUntilDrained(20000));
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(in.waitingPackets(), 0);
-    QCOMPARE(handled, 0L);
+    QCOMPARE(packets.handled, 0L);
     QVERIFY(flood.sent() > 1000);
     // At most one line for each second the flood lasted, and one more.
     QVERIFY2(traces.lines(QtWarningMsg).size() <= elapsed / 1000 + 1,
@@ -814,7 +815,7 @@ void TestPorts::dropsWithNothingWaitingAreTracedWhileTheyLast() {
 
     const QByteArray after = bytes({0xBE, 0x05, 0x06});
     QVERIFY(device.sendPacket(after));
-    QTRY_COMPARE_WITH_TIMEOUT(last, after, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(packets.last, after, 10000);
     long droppedTotal = 0;
     const QRegularExpression line("^MIDI input overloaded: dropped (\\d+) packets$");
     for (const QString& warning : traces.lines(QtWarningMsg)) {
@@ -842,13 +843,7 @@ void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf() {
     QFETCH(int, size);
     FakeDevice device;
     QMidiIn in;
-    long handled = 0;
-    QByteArray last;
-    QObject receiver;
-    QObject::connect(&in, &QMidiIn::midiMessageReceived, &receiver, [&](const QByteArray& m) {
-        ++handled;
-        last = m;
-    });
+    PacketCounter packets(in);
     QVERIFY(in.connect(device.sourceIndex()));
     TraceRecorder traces;
 
@@ -861,12 +856,12 @@ void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf() {
         flooding.start();
         while (flooding.elapsed() < 200)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const long handledThen = handled;
+        const long handledThen = packets.handled;
         flooding.restart();
-        while (handled == handledThen && flooding.elapsed() < 5000)
+        while (packets.handled == handledThen && flooding.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QVERIFY2(handled > handledThen,
-                 qPrintable(QStringLiteral("round %1: none handled after the first %2")
+        QVERIFY2(packets.handled > handledThen,
+                 qPrintable(QStringLiteral("round %1: none packets.handled after the first %2")
                                 .arg(round)
                                 .arg(handledThen)));
         flood.stop();
@@ -878,7 +873,7 @@ void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf() {
         const QByteArray after = bytes({0xBE, 0x05, quint8(round)});
         QVERIFY(device.sendPacket(after));
         ++sentTotal;
-        QTRY_COMPARE_WITH_TIMEOUT(last, after, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(packets.last, after, 10000);
     }
 
     long droppedTotal = 0;
@@ -889,7 +884,7 @@ void TestPorts::packetsOverHalfTheBoundNeverLeaveTheInputDeaf() {
         droppedTotal += match.captured(1).toLong();
     }
     QVERIFY(droppedTotal > 0);
-    QCOMPARE(droppedTotal, sentTotal - handled);
+    QCOMPARE(droppedTotal, sentTotal - packets.handled);
 }
 
 void TestPorts::dumpsWhileBusyAllArrive_data() {
